@@ -1,0 +1,20 @@
+// Display columns by the rendering rules of the display, and the word test.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct Line;
+
+int current_column(bool leading_only = false);
+int display_column(const Line* line, int32_t offset);
+bool move_to_column(int column);
+
+// Word characters: the characters of $wchars when it is set, otherwise letters,
+// digits and "_".
+struct WordState {
+    std::string wchars;  // $wchars
+};
+extern WordState word_state;
+bool is_word_char(int c);
+// FALSE at the end of the dot line; otherwise is_word_char of the byte at the dot.
+bool at_word_char();

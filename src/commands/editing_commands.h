@@ -1,0 +1,22 @@
+// Character, line, mode and message commands.
+#pragma once
+
+extern const char* const colour_names[16];  // "BLACK" ... "WHITE"
+
+int cmd_buffer_position(int f, int n);
+int cmd_transpose_characters(int f, int n);
+int cmd_quote_character(int f, int n);
+int cmd_open_line(int f, int n);
+int cmd_newline(int f, int n);
+int cmd_delete_blank_lines(int f, int n);
+int cmd_delete_next_character(int f, int n);
+int cmd_delete_previous_character(int f, int n);
+int cmd_kill_to_end_of_line(int f, int n);
+int cmd_add_mode(int f, int n);
+int cmd_delete_mode(int f, int n);
+int cmd_add_global_mode(int f, int n);
+int cmd_delete_global_mode(int f, int n);
+int cmd_clear_message_line(int f, int n);
+int cmd_write_message(int f, int n);
+int cmd_insert_string(int f, int n);
+int cmd_overwrite_string(int f, int n);

@@ -1,0 +1,58 @@
+// The display update: virtual and physical screen images, reframing, mode lines.
+#pragma once
+#include <string>
+#include <vector>
+
+struct Window;
+
+constexpr int ROW_INVALID = 0x01;   // physical: the terminal row cannot be relied on
+constexpr int ROW_CHANGED = 0x02;   // virtual: compare and write
+constexpr int ROW_EXTENDED = 0x04;  // virtual: the dot line shifted sideways
+
+struct VirtualRow {
+    int row_flags = 0;
+    int shown_foreground = 7, shown_background = 0;
+    int wanted_foreground = 7, wanted_background = 0;
+    int highlight_start = 999;  // first reverse-video column; 999: none
+    int highlight_end = 0;      // column after the last; 0: none
+    std::string text;           // max_columns + 4 bytes
+};
+
+struct DisplayState {
+    std::vector<VirtualRow> virtual_screen;   // max_rows rows
+    std::vector<VirtualRow> physical_screen;
+    int vt_row = 0, vt_column = 0;   // virtual write position (column may be negative)
+    int tab_base = 0;                // line columns hidden left of virtual column 0
+    int cursor_row = 0, cursor_column = 0;
+    int extended_base = 0;           // first line column on the extended dot row
+    int tracked_row = 1000, tracked_column = 1000;  // where the terminal cursor is
+    bool screen_garbled = true;      // repaint everything at the next update
+    std::string time_shown;          // hh:mm last put on a mode line
+    bool modeflag = true;            // $modeflag
+    bool sscroll = false;            // $sscroll
+    bool hscroll = true;             // $hscroll
+    int hjump = 1;                   // $hjump
+    bool disphigh = false;           // $disphigh
+    int hardtab = 8;                 // $hardtab
+    int hilight = 10;                // $hilight
+    bool posflag = false;            // $posflag
+    bool timeflag = false;           // $timeflag
+    bool dispundo = false;           // $dispundo
+    bool opened = false;             // display_open succeeded
+};
+extern DisplayState display_state;
+
+int display_open();
+void display_close();
+int update_display(bool force);
+void virtual_move(int row, int column);
+void virtual_put(int byte);
+void virtual_erase_eol();
+void update_physical(bool force);
+void update_mode_line(Window* window);
+void move_physical_cursor(int row, int column);
+std::string time_text();
+// Makes sure both images have at least the terminal's size (after a resize).
+void display_grow_images();
+
+int cmd_update_screen(int f, int n);

@@ -1,0 +1,167 @@
+// The in-memory terminal of the test harness. It follows the POSIX driver's
+// semantics: cells hold what was written, the cursor is the write position, and
+// the key byte stream comes from a script.
+#include "display/drivers/memory_terminal.h"
+
+#include <cstdlib>
+
+#include "core/status.h"
+#include "display/drivers/terminal.h"
+
+MemoryTerminal memory_terminal;
+
+namespace {
+
+int cur_foreground = 7, cur_background = 0;
+bool cur_reverse = false;
+
+void fit_cells() {
+    auto& t = memory_terminal;
+    t.cells.assign(t.rows, std::vector<MemoryCell>(t.columns));
+}
+
+int mt_open() {
+    auto& d = terminal();
+    d.rows = memory_terminal.rows - 1;
+    d.columns = memory_terminal.columns;
+    if (d.max_rows < memory_terminal.rows) d.max_rows = memory_terminal.rows;
+    if (d.max_columns < d.columns) d.max_columns = d.columns;
+    terminal_state.eol_erase_available = true;
+    terminal_state.reverse_available = true;
+    terminal_state.global_foreground = 15;
+    terminal_state.global_background = 0;
+    terminal_state.os = "LINUX";
+    fit_cells();
+    memory_terminal.bytes_written = 0;
+    return TRUE;
+}
+int mt_close() { return TRUE; }
+int mt_open_keyboard() { return TRUE; }
+int mt_close_keyboard() { return TRUE; }
+
+int mt_get_char() {
+    auto& t = memory_terminal;
+    if (t.script_pos < t.script.size())
+        return static_cast<unsigned char>(t.script[t.script_pos++]);
+    if (t.extra_reads++ == 0 && t.on_script_end) t.on_script_end();
+    // Without a harness callback: keep answering the abort key, never block.
+    if (t.extra_reads > 10000) std::abort();
+    return 7;
+}
+
+void store(int c) {
+    auto& t = memory_terminal;
+    if (t.cursor_row < 0 || t.cursor_row >= t.rows || t.cursor_column < 0 ||
+        t.cursor_column >= t.columns) {
+        ++t.cursor_column;
+        return;
+    }
+    MemoryCell& cell = t.cells[t.cursor_row][t.cursor_column];
+    cell.ch = static_cast<char>(c);
+    cell.foreground = cur_foreground;
+    cell.background = cur_background;
+    cell.reverse = cur_reverse;
+    ++t.cursor_column;
+}
+
+int mt_put_char(int c) {
+    auto& t = memory_terminal;
+    ++t.bytes_written;
+    if (c == '\r' || c == '\n') {
+        t.cursor_column = 0;
+        ++t.cursor_row;
+    } else if (c == '\b') {
+        if (t.cursor_column > 0) --t.cursor_column;
+        store(' ');
+        --t.cursor_column;
+    } else {
+        store(c);
+    }
+    return TRUE;
+}
+int mt_flush() { return TRUE; }
+int mt_move_cursor(int row, int column) {
+    memory_terminal.cursor_row = row;
+    memory_terminal.cursor_column = column;
+    return TRUE;
+}
+int mt_erase_to_eol() {
+    auto& t = memory_terminal;
+    int c = t.cursor_column;
+    while (t.cursor_column < t.columns) store(' ');
+    t.cursor_column = c;
+    return TRUE;
+}
+int mt_erase_to_eop() {
+    auto& t = memory_terminal;
+    int r = t.cursor_row, c = t.cursor_column;
+    for (; t.cursor_row < t.rows; ++t.cursor_row, t.cursor_column = 0)
+        while (t.cursor_column < t.columns) store(' ');
+    t.cursor_row = r;
+    t.cursor_column = c;
+    return TRUE;
+}
+int mt_beep() {
+    ++memory_terminal.beeps;
+    return TRUE;
+}
+int mt_set_reverse(int on) {
+    cur_reverse = on != 0;
+    return TRUE;
+}
+int mt_set_resolution(std::string_view) { return TRUE; }
+int mt_set_foreground(int c) {
+    cur_foreground = c;
+    return TRUE;
+}
+int mt_set_background(int c) {
+    cur_background = c;
+    return TRUE;
+}
+bool mt_type_ahead() { return false; }
+int mt_set_palette(std::string_view) { return TRUE; }
+
+}  // namespace
+
+void memory_terminal_install(int rows, int columns) {
+    memory_terminal = MemoryTerminal{};
+    memory_terminal.rows = rows;
+    memory_terminal.columns = columns;
+    fit_cells();
+    cur_foreground = 7;
+    cur_background = 0;
+    cur_reverse = false;
+    TerminalDriver d;
+    d.max_rows = rows > 79 ? rows : 79;
+    d.rows = rows - 1;
+    d.max_columns = columns > 132 ? columns : 132;
+    d.columns = columns;
+    d.open = mt_open;
+    d.close = mt_close;
+    d.open_keyboard = mt_open_keyboard;
+    d.close_keyboard = mt_close_keyboard;
+    d.get_char = mt_get_char;
+    d.put_char = mt_put_char;
+    d.flush = mt_flush;
+    d.move_cursor = mt_move_cursor;
+    d.erase_to_eol = mt_erase_to_eol;
+    d.erase_to_eop = mt_erase_to_eop;
+    d.clear_desktop = mt_erase_to_eop;
+    d.beep = mt_beep;
+    d.set_reverse = mt_set_reverse;
+    d.set_resolution = mt_set_resolution;
+    d.set_foreground = mt_set_foreground;
+    d.set_background = mt_set_background;
+    d.type_ahead = mt_type_ahead;
+    d.set_palette = mt_set_palette;
+    terminal_state.terminal = d;
+}
+
+std::string memory_terminal_row(int row) {
+    auto& t = memory_terminal;
+    if (row < 0 || row >= static_cast<int>(t.cells.size())) return {};
+    std::string s;
+    for (const MemoryCell& c : t.cells[row]) s += c.ch;
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}

@@ -1,0 +1,54 @@
+// The terminal interface: one record with the sizes and sixteen operations. Only the
+// drivers write escape sequences or touch the terminal's modes.
+#pragma once
+#include <string>
+#include <string_view>
+
+struct TerminalDriver {
+    int max_rows = 79;       // largest value rows may take (the display grows its images)
+    int rows = 79;           // the message-line row; text rows are 0..rows-1 ($pagelen = rows+1)
+    int max_columns = 132;   // largest value columns may take
+    int columns = 132;       // columns in use ($curwidth)
+    int row_origin = 0;      // $orgrow
+    int column_origin = 0;   // $orgcol
+    int margin = 8;          // columns kept before the cursor on an extended line
+    int scroll_size = 64;    // step of the extended-line view
+    int tpause = 5;          // updates making up the pause after a fence match
+    int (*open)() = nullptr;
+    int (*close)() = nullptr;
+    int (*open_keyboard)() = nullptr;
+    int (*close_keyboard)() = nullptr;
+    int (*get_char)() = nullptr;
+    int (*put_char)(int c) = nullptr;
+    int (*flush)() = nullptr;
+    int (*move_cursor)(int row, int column) = nullptr;
+    int (*erase_to_eol)() = nullptr;
+    int (*erase_to_eop)() = nullptr;
+    int (*clear_desktop)() = nullptr;
+    int (*beep)() = nullptr;
+    int (*set_reverse)(int on) = nullptr;
+    int (*set_resolution)(std::string_view name) = nullptr;
+    int (*set_foreground)(int colour) = nullptr;
+    int (*set_background)(int colour) = nullptr;
+    bool (*type_ahead)() = nullptr;                    // input already waiting
+    int (*set_palette)(std::string_view text) = nullptr;
+};
+
+// Globals the driver sets at open for the display.
+struct TerminalState {
+    TerminalDriver terminal;          // the driver in use
+    bool eol_erase_available = true;  // the terminal erases to end of line
+    bool reverse_available = true;    // reverse video exists (mode-line fill)
+    int global_foreground = 15;       // message line, new windows, cleared rows
+    int global_background = 0;
+    std::string os = "LINUX";         // $os
+    int mmove = 1;                    // $mmove: 0 no motion, 1 motion when enabled, 2 always
+    bool mouse_move_enabled = true;   // cleared while pop-ups, isearch, query-replace read
+    bool resized = false;             // a resize arrived; the display re-lays out
+};
+extern TerminalState terminal_state;
+inline TerminalDriver& terminal() { return terminal_state.terminal; }
+
+// Event flag bytes of the key byte stream (the upper byte of a key code).
+constexpr int EVENT_CTRL = 0x01, EVENT_SPEC = 0x08, EVENT_MOUSE = 0x10,
+              EVENT_SHIFT = 0x20, EVENT_ALT = 0x40;

@@ -1,0 +1,44 @@
+// The message line (the last terminal row) and pop-up lists.
+#pragma once
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+struct Buffer;
+
+struct MessageState {
+    bool discmd = true;            // $discmd: messages and prompts are shown
+    bool disinp = true;            // $disinp: typed characters are echoed
+    bool message_present = false;  // the message line holds a message
+    std::string lastmesg;          // $lastmesg, at most 255 characters
+    bool popflag = true;           // $popflag: list buffers pop up
+    bool popwait = true;           // $popwait: pop-ups wait after each page
+};
+extern MessageState message_state;
+
+// One argument of write_message: a number or a text.
+struct MessageArg {
+    bool is_text;
+    long long number;
+    std::string_view text;
+    MessageArg(int v) : is_text(false), number(v), text() {}
+    MessageArg(long v) : is_text(false), number(v), text() {}
+    MessageArg(long long v) : is_text(false), number(v), text() {}
+    MessageArg(unsigned v) : is_text(false), number(v), text() {}
+    MessageArg(const char* s) : is_text(true), number(0), text(s ? s : "") {}
+    MessageArg(std::string_view s) : is_text(true), number(0), text(s) {}
+    MessageArg(const std::string& s) : is_text(true), number(0), text(s) {}
+};
+
+// Directives %d %D %o %x %s %f; "%%" shows "%". Arguments are taken in order.
+void write_message_args(std::string_view format, std::initializer_list<MessageArg> args);
+template <typename... A> void write_message(std::string_view format, const A&... args) {
+    write_message_args(format, {MessageArg(args)...});
+}
+void force_message(std::string_view text);
+void erase_message();
+void force_erase_message();
+// Writes one character at the message-line cursor (prompt echo), advancing the
+// tracked column; the last column is never written.
+void message_put_char(int c);
+int popup_list(Buffer* buffer);

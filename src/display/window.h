@@ -1,0 +1,85 @@
+// Windows: a buffer shown on a band of terminal rows with its own dot and marks.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "text/buffer.h"
+
+constexpr int WIN_REFRAME = 0x01;  // recompute the top line around the dot
+constexpr int WIN_MOVED = 0x02;    // the dot moved to another line
+constexpr int WIN_EDITED = 0x04;   // text changed on the dot line only
+constexpr int WIN_REDRAW = 0x08;   // rebuild every row
+constexpr int WIN_MODELINE = 0x10; // rebuild the mode line
+constexpr int WIN_COLOUR = 0x20;   // colours changed
+
+struct Window {
+    Window* next = nullptr;          // next window down; nullptr for the bottom one
+    Buffer* buffer = nullptr;        // buffer shown
+    Line* top_line = nullptr;        // line on the first text row
+    Line* dot_line = nullptr;
+    int32_t dot_offset = 0;
+    std::array<Line*, NUM_MARKS> mark_line{};  // nullptr: mark not set
+    std::array<int32_t, NUM_MARKS> mark_offset{};
+    int top_row = 0;                 // terminal row of the first text row
+    int text_rows = 0;               // mode line is on top_row + text_rows
+    int reframe_row = 0;             // 0 centre, >0 from the top, <0 from the bottom
+    int flags = 0;                   // WIN_ flags
+    int foreground = 15;
+    int background = 0;
+    int first_column = 0;            // $fcol
+};
+
+// Window list globals of the current screen.
+struct WindowState {
+    Window* window_list = nullptr;    // first window of the current screen
+    Window* current_window = nullptr;
+    Window* saved_window = nullptr;   // save-window
+};
+extern WindowState window_state;
+
+void flag_mode_lines();
+void flag_all_windows();
+int show_buffer(Buffer* buffer);
+int current_window_line();
+int current_window_number();
+int window_count();
+// Attach/release a window's buffer (view_count; the last window saves dot and marks).
+void window_attach(Window* window, Buffer* buffer);
+void window_release_buffer(Window* window);
+// Calls fn on every window of every screen.
+template <typename F> void for_each_window(F fn);
+// Selects a window: current_window, current_buffer, flag_mode_lines.
+void select_window(Window* window);
+// Re-lays out the current screen to the terminal's present size (resize).
+void window_fit_screen();
+
+int cmd_redraw_display(int f, int n);
+int cmd_clear_and_redraw(int f, int n);
+int cmd_next_window(int f, int n);
+int cmd_previous_window(int f, int n);
+int cmd_move_window_down(int f, int n);
+int cmd_move_window_up(int f, int n);
+int cmd_delete_other_windows(int f, int n);
+int cmd_delete_window(int f, int n);
+int cmd_split_current_window(int f, int n);
+int cmd_grow_window(int f, int n);
+int cmd_shrink_window(int f, int n);
+int cmd_resize_window(int f, int n);
+int cmd_scroll_next_up(int f, int n);
+int cmd_scroll_next_down(int f, int n);
+int cmd_save_window(int f, int n);
+int cmd_restore_window(int f, int n);
+int cmd_change_screen_size(int f, int n);
+int cmd_change_screen_width(int f, int n);
+int cmd_change_screen_column(int f, int n);
+int cmd_change_screen_row(int f, int n);
+
+#include "display/screen.h"
+
+template <typename F> void for_each_window(F fn) {
+    for (Screen* s = screen_state.screen_list; s; s = s->next) {
+        Window* first = (s == screen_state.screen_list && window_state.window_list)
+                            ? window_state.window_list : s->first_window;
+        for (Window* w = first; w; w = w->next) fn(w);
+    }
+}

@@ -1,0 +1,23 @@
+// The file commands and the operations they rest on.
+#pragma once
+#include <string>
+#include <string_view>
+
+int visit_file(std::string file_name);
+int read_file_into_buffer(const std::string& file_name);
+int insert_file_at_dot(const std::string& file_name);
+// mode "w" (write) or "a" (append).
+int write_buffer_to_file(const std::string& file_name, std::string_view mode);
+// Returns the buffer name derived from a file name (at most 127 characters).
+std::string make_buffer_name(std::string_view file_name);
+void make_unique_buffer_name(std::string& name);
+
+int cmd_find_file(int f, int n);
+int cmd_view_file(int f, int n);
+int cmd_read_file(int f, int n);
+int cmd_insert_file(int f, int n);
+int cmd_save_file(int f, int n);
+int cmd_write_file(int f, int n);
+int cmd_append_file(int f, int n);
+int cmd_change_file_name(int f, int n);
+int cmd_show_files(int f, int n);

@@ -1,0 +1,38 @@
+// ozmin: a full-screen text editor for Linux terminals.
+#include <cstdio>
+#include <cstring>
+
+#include "core/editor.h"
+#include "display/drivers/posix_terminal.h"
+
+namespace {
+constexpr const char* usage_text =
+    "usage: ozmin [options] [file ...]\n"
+    "  -c          later files are not in VIEW mode (the default)\n"
+    "  -v          later files are opened in VIEW mode\n"
+    "  -e          run the startup file error.cmd after the arguments\n"
+    "  -gN, +N     go to line N after start-up\n"
+    "  -pN         go to character position N of that line\n"
+    "  -iNAME VAL  set the variable NAME to VAL\n"
+    "  -kKEY       later files are encrypted with KEY\n"
+    "  -r          restricted mode: no file or shell commands\n"
+    "  -sTEXT      search forward for TEXT after start-up\n"
+    "  @FILE       run FILE as a startup file\n"
+    "  --help      show this text and exit\n"
+    "  --version   show the version and exit\n";
+}
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(usage_text, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::puts("ozmin 4.00");
+            return 0;
+        }
+    }
+    if (!posix_terminal_install()) return 1;
+    return ozmin_main(argc, argv);
+}

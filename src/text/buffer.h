@@ -1,0 +1,91 @@
+// Buffers: named texts in one list ordered by name.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/kill_ring.h"
+#include "text/line.h"
+
+struct UndoRecord;
+
+constexpr int BF_INVISIBLE = 0x01;  // not offered, not listed, not counted as changed
+constexpr int BF_CHANGED = 0x02;    // text differs from the file
+constexpr int BF_TRUNCATED = 0x04;  // the file could not be read completely
+constexpr int BF_NARROWED = 0x08;   // narrowed to a region
+
+constexpr int MD_WRAP = 0x001, MD_CMODE = 0x002, MD_SPELL = 0x004, MD_EXACT = 0x008,
+              MD_VIEW = 0x010, MD_OVER = 0x020, MD_MAGIC = 0x040, MD_CRYPT = 0x080,
+              MD_ASAVE = 0x100, MD_REP = 0x200, MD_ABBREV = 0x400;
+constexpr int MODE_COUNT = 11;
+extern const std::array<std::string_view, MODE_COUNT> mode_names;  // "WRAP" first
+constexpr std::string_view mode_letters = "WCSEVOMYARB";
+
+constexpr int NUM_MARKS = 16;
+constexpr size_t BUFFER_NAME_MAX = 127;
+constexpr size_t FILE_NAME_MAX = 255;
+constexpr size_t KEY_MAX = 127;
+
+struct Buffer {
+    Buffer* next = nullptr;           // following buffer in buffer_list
+    Line* dot_line = nullptr;         // saved dot while no window shows the buffer
+    int32_t dot_offset = 0;
+    std::array<Line*, NUM_MARKS> mark_line{};  // saved marks; nullptr: not set
+    std::array<int32_t, NUM_MARKS> mark_offset{};
+    int first_column = 0;             // saved first display column
+    Line* header_line = nullptr;      // header of the circular line list
+    Line* narrow_top = nullptr;       // lines hidden above a narrowed region
+    Line* narrow_bottom = nullptr;    // lines hidden below it
+    bool active = true;               // the text is loaded
+    int view_count = 0;               // windows (all screens) showing the buffer
+    int exec_count = 0;               // executions as a macro in progress
+    int flags = 0;                    // BF_ flags
+    int modes = 0;                    // MD_ bits
+    std::string file_name;            // at most FILE_NAME_MAX; empty: no file
+    std::string name;                 // at most BUFFER_NAME_MAX, unique
+    std::string key;                  // encryption key in its enciphered form
+    int param_count = -1;             // -1: not a stored procedure
+    std::vector<std::string> params;  // parameter names of a procedure
+    UndoRecord* undo_list = nullptr;  // newest first
+    int undo_count = 0;
+    int last_used = 0;                // use_counter when last made current
+    Line* cached_line = nullptr;      // a line whose number is known (nullptr: none)
+    int32_t cached_number = 0;        // its line number
+    // Identity of the file as last read or written, to notice changes on disk.
+    uint64_t file_device = 0, file_inode = 0;
+    int64_t file_mtime_ns = 0, file_size = -1;  // -1: unknown
+};
+
+struct TextState {
+    Buffer* buffer_list = nullptr;    // first buffer, ordered by name
+    Buffer* current_buffer = nullptr; // buffer of current_window
+    int use_counter = 0;              // increased at every switch of buffer
+    KillRing kill_ring;               // the 16 kill buffers
+    bool undoflag = true;             // $undoflag
+    bool undo_suspended = false;      // records are not made while set
+    bool yankflag = false;            // $yankflag: yank/insert-file leave dot at the start
+};
+extern TextState text_state;
+
+Buffer* find_buffer(std::string_view name, bool create, int flags);
+int clear_buffer(Buffer* buffer);
+int switch_to_buffer(Buffer* buffer);
+int kill_buffer(Buffer* buffer);
+Buffer* default_next_buffer();
+bool any_changed_buffer();
+Buffer* least_recently_used_buffer();
+int make_buffer_list(bool all);
+// Releases every buffer (state reset for tests and shut-down).
+void free_all_buffers();
+// The buffer's text, each line followed by "\n" (tests and tools).
+std::string buffer_text(const Buffer* buffer);
+
+int cmd_select_buffer(int f, int n);
+int cmd_next_buffer(int f, int n);
+int cmd_pop_buffer(int f, int n);
+int cmd_delete_buffer(int f, int n);
+int cmd_name_buffer(int f, int n);
+int cmd_list_buffers(int f, int n);
+int cmd_unmark_buffer(int f, int n);

@@ -1,0 +1,50 @@
+// Lines and the text primitives. Every primitive works at the dot of current_window
+// in current_buffer and keeps every window's dot, marks and top line valid on every
+// screen, sets window update flags, marks the buffer changed and records undo.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct Buffer;
+
+// One line of a buffer's circular list through its header line. The text is stored
+// inline after the record; size and used are 32-bit, so lines are not limited to
+// 32767 bytes.
+struct Line {
+    Line* next;     // neighbour in the circular list
+    Line* prev;
+    int32_t size;   // capacity of the text in bytes
+    int32_t used;   // bytes of text, 0 <= used <= size
+    char* text() { return reinterpret_cast<char*>(this + 1); }
+    const char* text() const { return reinterpret_cast<const char*>(this + 1); }
+    std::string_view view() const { return {text(), static_cast<size_t>(used)}; }
+    unsigned char at(int32_t i) const { return static_cast<unsigned char>(text()[i]); }
+};
+
+// A new unlinked line with size = used = the count; nullptr after "%Out of memory".
+Line* line_alloc(int32_t used);
+// Releases an unlinked line's memory only (no fix-up).
+void line_release(Line* line);
+// Unlinks and releases a line after moving every reference to it onto its next.
+void line_free(Line* line);
+void line_changed(int flag);
+
+int insert_chars(int n, int c);
+int insert_string(std::string_view text);
+int overwrite_char(int c);
+int overwrite_string(std::string_view text);
+int insert_newline();
+int delete_chars(long n, bool to_kill);
+int delete_newline();
+int append_line(Buffer* buffer, std::string_view text);
+std::string current_line_text();  // at most 127 bytes ($line)
+int replace_current_line(std::string_view text);
+
+// Links `line` before `before` in a list.
+void line_link_before(Line* line, Line* before);
+
+// 1 for the first line, counting forward to `line` or the header line (which gives
+// the number of lines plus 1). Uses the buffer's cached line number, kept valid by
+// the primitives, so it costs no walk from the top for lines near the last answer.
+int32_t line_number(Buffer* buffer, const Line* line);
