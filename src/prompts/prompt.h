@@ -33,8 +33,9 @@ std::optional<std::string> prompt_name(std::optional<std::string_view> prompt,
 CommandFunction prompt_command(std::string_view prompt);
 Buffer* prompt_buffer(std::string_view prompt, std::string_view default_name, bool create);
 std::optional<std::string> prompt_file_name(std::string_view prompt);
-// Extends the reply in place; returns TRUE when it is now one complete name.
-bool complete_name(NameKind kind, std::string& reply);
+// Extends the reply in place (never beyond maximum characters), echoing what it
+// adds; returns true when the reply is now one complete name.
+bool complete_name(NameKind kind, std::string& reply, int maximum = 128);
 int list_completions(NameKind kind, std::string_view reply);
 void echo_input(std::string_view text);
 void echo_command(std::string_view text);

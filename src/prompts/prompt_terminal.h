@@ -1,0 +1,11 @@
+// Terminal steps the prompts take between keys.
+#pragma once
+#include "display/drivers/terminal.h"
+
+inline void prompt_flush() {
+    if (terminal().flush) terminal().flush();
+}
+
+inline void prompt_beep() {
+    if (terminal().beep) terminal().beep();
+}

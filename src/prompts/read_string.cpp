@@ -1,0 +1,119 @@
+// Free-text replies typed on the message line, or taken from a running command line.
+#include <algorithm>
+#include <string>
+
+#include "core/editor.h"
+#include "core/keys.h"
+#include "display/display.h"
+#include "display/message.h"
+#include "macro/command_line.h"
+#include "prompts/prompt.h"
+#include "prompts/prompt_terminal.h"
+
+namespace {
+
+bool is_control(unsigned char c) { return c < 32 || c == 127; }
+
+// Erases the echo of one stored character: control characters show as "^X" (two
+// columns), a carriage return as "<NL>" (four).
+void erase_stored(unsigned char c) {
+    echo_input("\b \b");
+    if (is_control(c)) echo_input("\b \b");
+    if (c == 13) echo_input("\b\b  \b\b");
+}
+
+void echo_stored(unsigned char c) {
+    if (c == 13) {
+        echo_input("<NL>");
+    } else if (is_control(c)) {
+        char shown[2] = {'^', static_cast<char>(c ^ 0x40)};
+        echo_input(std::string_view(shown, 2));
+    } else {
+        char shown = static_cast<char>(c);
+        echo_input(std::string_view(&shown, 1));
+    }
+}
+
+}  // namespace
+
+int prompt_string(std::string_view prompt, std::string& reply, int size) {
+    return prompt_string_until(prompt, reply, size, KEY_CTRL | 'M');
+}
+
+int prompt_string_until(std::optional<std::string_view> prompt, std::string& reply, int size,
+                        int terminator) {
+    int limit = std::max(size - 1, 0);
+    if (macro_state.cmdline_active) {
+        std::string value;
+        if (next_argument(value, limit) != TRUE) return FALSE;
+        reply = value;
+        return TRUE;
+    }
+    if (!message_state.discmd)
+        move_physical_cursor(terminal().rows, 0);
+    else if (prompt)
+        write_message(*prompt);
+    return read_string(reply, size, terminator);
+}
+
+int read_string(std::string& reply, int size, int terminator) {
+    // Edited on a copy: an aborted prompt leaves the caller's text as it was.
+    size_t limit = static_cast<size_t>(std::max(size - 1, 0));
+    std::string text;
+    bool quoted = false;
+    for (;;) {
+        int key = get_key();
+        if (key == terminator && !quoted) {
+            erase_message();
+            reply = text;
+            return text.empty() ? FALSE : TRUE;
+        }
+        int c = key_to_char(key);
+        if (key == prompt_state.abort_key && !quoted) {
+            cmd_abort_command(FALSE, 1);
+            prompt_flush();
+            return ABORT;
+        }
+        bool special = (key & (KEY_MOUSE | KEY_SPEC)) != 0;
+        if (!quoted && special) continue;
+        if (!quoted && (c == 127 || c == 8)) {
+            if (!text.empty()) {
+                erase_stored(static_cast<unsigned char>(text.back()));
+                text.pop_back();
+            }
+            prompt_flush();
+            continue;
+        }
+        if (!quoted && c == 11) {
+            reply.clear();
+            write_message("");
+            prompt_flush();
+            return TRUE;
+        }
+        if (!quoted && c == 21) {
+            while (!text.empty()) {
+                erase_stored(static_cast<unsigned char>(text.back()));
+                text.pop_back();
+            }
+            prompt_flush();
+            continue;
+        }
+        if (key == prompt_state.quote_key && !quoted) {
+            quoted = true;
+            continue;
+        }
+        quoted = false;
+        if (special) {
+            for (char ch : key_name(key)) {
+                if (text.size() >= limit) break;
+                text += ch;
+                echo_stored(static_cast<unsigned char>(ch));
+            }
+        } else if (text.size() < limit) {
+            unsigned char byte = static_cast<unsigned char>(c & 0xFF);
+            text += static_cast<char>(byte);
+            echo_stored(byte);
+        }
+        prompt_flush();
+    }
+}
