@@ -5,6 +5,9 @@
 
 struct Line;
 
+// The column after byte c shown from `column` ($hardtab tab stops, $disphigh
+// prefixes, "^X" for control characters).
+long long column_after(long long column, unsigned char c);
 int current_column(bool leading_only = false);
 int display_column(const Line* line, int32_t offset);
 bool move_to_column(int column);

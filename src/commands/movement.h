@@ -1,6 +1,10 @@
 // Movement and marks.
 #pragma once
+#include <climits>
+#include <cstdint>
 #include <string>
+
+struct Line;
 
 struct MovementState {
     int target = 0;             // $target: goal column of line moves
@@ -9,6 +13,16 @@ struct MovementState {
     std::string fmtlead;        // $fmtlead
 };
 extern MovementState movement_state;
+
+// -n for a count, without the overflow of -INT_MIN.
+inline int negate_count(int n) { return n == INT_MIN ? INT_MAX : -n; }
+
+// One character forward or back in the current window (a line end counts as one);
+// false at the end or the start of the buffer. A move onto another line sets WIN_MOVED.
+bool movement_forward_char();
+bool movement_backward_char();
+// The offset in a line nearest the goal column $target (the goal-offset rule of line moves).
+int32_t movement_goal_offset(const Line* line);
 
 int cmd_beginning_of_line(int f, int n);
 int cmd_end_of_line(int f, int n);

@@ -1,0 +1,113 @@
+// buffer-position and the commands on single characters.
+#include <string>
+
+#include "commands/columns.h"
+#include "commands/editing_commands.h"
+#include "commands/movement.h"
+#include "core/editor.h"
+#include "core/keys.h"
+#include "display/message.h"
+#include "display/window.h"
+#include "prompts/prompt.h"
+#include "text/buffer.h"
+#include "text/kill_ring.h"
+#include "text/undo.h"
+
+namespace {
+
+bool in_view_mode() { return (text_state.current_buffer->modes & MD_VIEW) != 0; }
+
+// A killing command continues the previous command's kill buffer, else starts the next.
+void start_kill() {
+    if (!(core_state.last_flag & CF_KILL)) kill_next();
+    core_state.this_flag |= CF_KILL;
+}
+
+// Replaces the byte at offset i of the dot line in place, recording the old byte.
+void replace_char(int32_t i, unsigned char c) {
+    Window* w = window_state.current_window;
+    w->dot_offset = i;
+    record_undo_char(UNDO_REPC, 1, w->dot_line->at(i));
+    w->dot_line->text()[i] = static_cast<char>(c);
+}
+
+}  // namespace
+
+int cmd_buffer_position(int, int) {
+    const Window* w = window_state.current_window;
+    const Line* header = w->buffer->header_line;
+    long long lines = 0, chars = 0;
+    long long lines_before = 0, chars_before = 0;
+    int at_dot = '\r';
+    bool found = false;
+    for (const Line* l = header->next; l != header; l = l->next) {
+        if (l == w->dot_line) {
+            found = true;
+            lines_before = lines;
+            chars_before = chars + w->dot_offset;
+            if (w->dot_offset < l->used) at_dot = l->at(w->dot_offset);
+        }
+        ++lines;
+        chars += l->used + 1;
+    }
+    if (!found) {
+        lines_before = lines;
+        chars_before = chars;
+    }
+    int percent = chars > 0 ? static_cast<int>(100 * chars_before / chars) : 0;
+    write_message("Line %D/%D Col %d/%d Char %D/%D (%d%%) char = 0x%x", lines_before + 1, lines + 1,
+                  current_column(false), display_column(w->dot_line, w->dot_line->used), chars_before,
+                  chars, percent, at_dot);
+    return TRUE;
+}
+
+int cmd_transpose_characters(int, int) {
+    if (in_view_mode()) return refuse_in_view_mode();
+    Window* w = window_state.current_window;
+    int32_t saved = w->dot_offset;
+    int32_t right = w->dot_offset;
+    if (right == w->dot_line->used) --right;
+    if (right - 1 < 0) {
+        w->dot_offset = saved;
+        return FALSE;
+    }
+    unsigned char left_char = w->dot_line->at(right - 1);
+    unsigned char right_char = w->dot_line->at(right);
+    replace_char(right - 1, right_char);
+    replace_char(right, left_char);
+    w->dot_offset = saved;
+    line_changed(WIN_EDITED);
+    return TRUE;
+}
+
+int cmd_quote_character(int, int n) {
+    if (in_view_mode()) return refuse_in_view_mode();
+    int code = get_key();
+    if (n < 0) return FALSE;
+    if (n == 0) return TRUE;
+    if (code & (KEY_SPEC | KEY_MOUSE)) {
+        std::string name = key_name(code);
+        int status = TRUE;
+        while (n-- > 0 && (status = insert_string(name)) == TRUE) {
+        }
+        return status;
+    }
+    return insert_chars(n, key_to_char(code));
+}
+
+int cmd_delete_next_character(int f, int n) {
+    if (in_view_mode()) return refuse_in_view_mode();
+    if (n < 0) return cmd_delete_previous_character(f, negate_count(n));
+    if (f) start_kill();
+    return delete_chars(n, f != FALSE);
+}
+
+int cmd_delete_previous_character(int f, int n) {
+    if (in_view_mode()) return refuse_in_view_mode();
+    if (n < 0) return cmd_delete_next_character(f, negate_count(n));
+    if (f) start_kill();
+    record_undo_char(UNDO_CPOS, 0, 0);
+    int status = cmd_backward_character(f, n);
+    if (status != TRUE) return status;
+    return delete_chars(n, f != FALSE);
+}

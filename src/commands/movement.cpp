@@ -1,0 +1,219 @@
+#include "commands/movement.h"
+
+#include <algorithm>
+#include <string>
+
+#include "commands/columns.h"
+#include "core/editor.h"
+#include "display/display.h"
+#include "display/message.h"
+#include "display/window.h"
+#include "prompts/prompt.h"
+#include "text/buffer.h"
+
+MovementState movement_state;
+
+namespace {
+
+Window* current() { return window_state.current_window; }
+Line* header() { return window_state.current_window->buffer->header_line; }
+
+void move_dot(Line* line, int32_t offset) {
+    Window* w = current();
+    if (w->dot_line != line) w->flags |= WIN_MOVED;
+    w->dot_line = line;
+    w->dot_offset = offset;
+}
+
+// The numeric value of a typed line number: blanks, an optional "-" and "+", then
+// decimal digits up to the first non-digit; no digits give 0. Saturates instead of
+// overflowing.
+int reply_number(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && text[i] == '-') negative = true, ++i;
+    if (i < text.size() && text[i] == '+') ++i;
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = std::min<long long>(value * 10 + (text[i] - '0'), INT_MAX);
+    return static_cast<int>(negative ? -value : value);
+}
+
+// Measures the goal column unless the previous command was a line move too.
+void take_goal() {
+    if (!(core_state.last_flag & CF_GOAL)) movement_state.target = current_column();
+    core_state.this_flag |= CF_GOAL;
+}
+
+int page_size(int f, int n) {
+    if (f) return n;
+    const Window* w = current();
+    int rows = w->text_rows + (display_state.modeflag ? 0 : 1);
+    int size = rows - movement_state.overlap;
+    return size > 0 ? size : 1;
+}
+
+}  // namespace
+
+bool movement_forward_char() {
+    Window* w = current();
+    if (w->dot_offset < w->dot_line->used) {
+        ++w->dot_offset;
+        return true;
+    }
+    if (w->dot_line == header()) return false;
+    move_dot(w->dot_line->next, 0);
+    return true;
+}
+
+bool movement_backward_char() {
+    Window* w = current();
+    if (w->dot_offset > 0) {
+        --w->dot_offset;
+        return true;
+    }
+    if (w->dot_line->prev == header()) return false;
+    move_dot(w->dot_line->prev, w->dot_line->prev->used);
+    return true;
+}
+
+int32_t movement_goal_offset(const Line* line) {
+    // Bytes above 127 count one column here whatever $disphigh says.
+    int hardtab = display_state.hardtab;
+    long long column = 0;
+    for (int32_t i = 0; i < line->used; ++i) {
+        unsigned char c = line->at(i);
+        long long next;
+        if (c == '\t' && hardtab > 0) next = column + hardtab - column % hardtab;
+        else next = column + ((c < 32 || c == 127) ? 2 : 1);
+        if (next > movement_state.target) return i;
+        column = next;
+    }
+    return line->used;
+}
+
+int cmd_beginning_of_line(int, int) {
+    current()->dot_offset = 0;
+    return TRUE;
+}
+
+int cmd_end_of_line(int, int) {
+    current()->dot_offset = current()->dot_line->used;
+    return TRUE;
+}
+
+int cmd_backward_character(int f, int n) {
+    if (n < 0) return cmd_forward_character(f, negate_count(n));
+    Window* w = current();
+    while (n > 0) {
+        if (w->dot_offset > 0) {
+            // Whole steps inside the line at once: a large count must not crawl.
+            int32_t step = std::min<int32_t>(n, w->dot_offset);
+            w->dot_offset -= step;
+            n -= step;
+            continue;
+        }
+        if (!movement_backward_char()) return FALSE;
+        --n;
+    }
+    return TRUE;
+}
+
+int cmd_forward_character(int f, int n) {
+    if (n < 0) return cmd_backward_character(f, negate_count(n));
+    Window* w = current();
+    while (n > 0) {
+        int32_t left = w->dot_line->used - w->dot_offset;
+        if (left > 0) {
+            int32_t step = std::min<int32_t>(n, left);
+            w->dot_offset += step;
+            n -= step;
+            continue;
+        }
+        if (!movement_forward_char()) return FALSE;
+        --n;
+    }
+    return TRUE;
+}
+
+int cmd_beginning_of_file(int, int) {
+    move_dot(header()->next, 0);
+    return TRUE;
+}
+
+int cmd_end_of_file(int, int) {
+    move_dot(header(), 0);
+    return TRUE;
+}
+
+int cmd_goto_line(int f, int n) {
+    if (!f) {
+        std::string reply;
+        int status = prompt_string("Line to GOTO: ", reply, 129);
+        if (status != TRUE) {
+            write_message("[Aborted]");
+            return status;
+        }
+        n = reply_number(reply);
+    }
+    if (n <= 0) return FALSE;
+    // Straight to the line's start: a goal column kept by an earlier line move does
+    // not apply to a numbered line.
+    Line* line = header()->next;
+    while (--n > 0 && line != header()) line = line->next;
+    move_dot(line, 0);
+    return TRUE;
+}
+
+int cmd_next_line(int f, int n) {
+    if (n < 0) return cmd_previous_line(f, negate_count(n));
+    Window* w = current();
+    if (w->dot_line == header()) return FALSE;
+    take_goal();
+    Line* line = w->dot_line;
+    while (n-- > 0 && line != header()) line = line->next;
+    w->dot_line = line;
+    w->dot_offset = movement_goal_offset(line);
+    w->flags |= WIN_MOVED;
+    return TRUE;
+}
+
+int cmd_previous_line(int f, int n) {
+    if (n < 0) return cmd_next_line(f, negate_count(n));
+    Window* w = current();
+    if (w->dot_line->prev == header()) return FALSE;
+    take_goal();
+    Line* line = w->dot_line;
+    while (n-- > 0 && line->prev != header()) line = line->prev;
+    w->dot_line = line;
+    w->dot_offset = movement_goal_offset(line);
+    w->flags |= WIN_MOVED;
+    return TRUE;
+}
+
+int cmd_next_page(int f, int n) {
+    if (n < 0) return cmd_previous_page(f, negate_count(n));
+    Window* w = current();
+    n = page_size(f, n);
+    Line* line = w->top_line;
+    while (n-- > 0 && line != header()) line = line->next;
+    w->top_line = line;
+    w->dot_line = line;
+    w->dot_offset = 0;
+    w->flags |= WIN_REDRAW;
+    return TRUE;
+}
+
+int cmd_previous_page(int f, int n) {
+    if (n < 0) return cmd_next_page(f, negate_count(n));
+    Window* w = current();
+    n = page_size(f, n);
+    Line* line = w->top_line;
+    while (n-- > 0 && line->prev != header()) line = line->prev;
+    w->top_line = line;
+    w->dot_line = line;
+    w->dot_offset = 0;
+    w->flags |= WIN_REDRAW;
+    return TRUE;
+}

@@ -1,0 +1,67 @@
+// Paragraph motions: a paragraph ends before an empty line, a line beginning with a
+// character of $paralead, or one beginning with a character of $fmtlead.
+#include <string>
+
+#include "commands/columns.h"
+#include "commands/movement.h"
+#include "core/status.h"
+#include "display/window.h"
+#include "text/buffer.h"
+
+namespace {
+
+bool begins_with_one_of(const Line* line, const std::string& set) {
+    return line->used > 0 && set.find(static_cast<char>(line->at(0))) != std::string::npos;
+}
+
+void forward_to_word() {
+    while (!at_word_char() && movement_forward_char()) {
+    }
+}
+
+void backward_to_word() {
+    while (!at_word_char() && movement_backward_char()) {
+    }
+}
+
+}  // namespace
+
+int cmd_previous_paragraph(int f, int n) {
+    if (n < 0) return cmd_next_paragraph(f, negate_count(n));
+    Window* w = window_state.current_window;
+    Line* header = w->buffer->header_line;
+    const MovementState& m = movement_state;
+    while (n-- > 0) {
+        // Step back at least once, so that from the start of a paragraph the motion
+        // reaches the one before instead of finding the same start again.
+        if (movement_backward_char()) backward_to_word();
+        w->dot_offset = 0;
+        while (w->dot_line->prev != header && w->dot_line->used > 0 &&
+               !begins_with_one_of(w->dot_line, m.paralead) &&
+               !begins_with_one_of(w->dot_line->prev, m.fmtlead))
+            w->dot_line = w->dot_line->prev;
+        forward_to_word();
+    }
+    w->flags |= WIN_MOVED;
+    return TRUE;
+}
+
+int cmd_next_paragraph(int f, int n) {
+    if (n < 0) return cmd_previous_paragraph(f, negate_count(n));
+    Window* w = window_state.current_window;
+    Line* header = w->buffer->header_line;
+    const MovementState& m = movement_state;
+    while (n-- > 0) {
+        forward_to_word();
+        w->dot_offset = 0;
+        if (w->dot_line != header) w->dot_line = w->dot_line->next;
+        while (w->dot_line != header && w->dot_line->used > 0 &&
+               !begins_with_one_of(w->dot_line, m.paralead) &&
+               !begins_with_one_of(w->dot_line, m.fmtlead))
+            w->dot_line = w->dot_line->next;
+        if (movement_backward_char()) backward_to_word();
+        w->dot_offset = w->dot_line->used;
+    }
+    w->flags |= WIN_MOVED;
+    return TRUE;
+}
