@@ -7,6 +7,20 @@
 enum FileStatus { FILE_OK = 0, FILE_NOT_FOUND = 1, FILE_END = 2, FILE_ERROR = 3,
                   FILE_NO_MEMORY = 4 };
 
+// What identifies a file's contents on disk, to notice changes made behind our back.
+struct FileIdentity {
+    uint64_t device = 0, inode = 0;
+    int64_t mtime_ns = 0, size = -1;  // size -1: unknown
+};
+
+// Cipher constants. Files enciphered with other values read back as other text.
+constexpr int CRYPT_FOLD_WIDTH = 29;         // state is cut to this many bits
+constexpr int CRYPT_POSITION_BOUND = 30011;  // position counter wraps here (15 bits)
+constexpr uint32_t CRYPT_SEED = 1013;        // state and position after a reset
+
+// Steps of a save that a test can make fail (FileState::save_fault).
+enum class SaveFault { NONE, CREATE, WRITE, SYNC, CLOSE, RENAME, BACKUP };
+
 struct FileState {
     std::string lterm;          // $lterm: line end written; empty = LF
     bool ssave = true;          // $ssave: safe save
@@ -14,16 +28,30 @@ struct FileState {
     bool crypt_active = false;  // the file being transferred is enciphered
     uint32_t crypt_state = 0;   // cipher state
     int crypt_position = 0;     // cipher position counter
+    int32_t file_line_size = 0; // capacity of the line buffer (0: none)
+    std::string open_error;     // why the last file_open_read failed; empty: no such file
+    bool stopped_at_eof_mark = false;  // a control-Z ended the input before the end
+    FileIdentity opened;        // identity of the file last opened for reading
+    int io_errno = 0;           // errno of the last failed read, write, sync or close
+    SaveFault save_fault = SaveFault::NONE;  // test hook: this save step fails
 };
 extern FileState file_state;
 
+// FILE_OK, or FILE_NOT_FOUND (no message) when the file cannot be opened as a
+// regular file; file_state.open_error then says why, empty when it does not exist.
 FileStatus file_open_read(const std::string& name);
 FileStatus file_open_write(const std::string& name, std::string_view mode);
+// Takes an already opened descriptor (a safe-save temporary) for file_put_line.
+FileStatus file_adopt_write(int fd);
+// Writes what is buffered and fsyncs the open output ("Write I/O error").
+FileStatus file_sync();
 FileStatus file_close();
 FileStatus file_put_line(const char* text, int32_t length);
 // On FILE_OK `line` and `length` describe the line read (valid until the next call).
 FileStatus file_get_line(const char*& line, int32_t& length);
 bool file_exists(const std::string& name);
+// Fills id from stat (symlinks followed); false when the file does not exist.
+bool file_identity_of(const std::string& name, FileIdentity& id);
 // Closes any open file and frees the line buffer (state reset).
 void file_io_reset();
 

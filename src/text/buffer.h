@@ -53,9 +53,11 @@ struct Buffer {
     int last_used = 0;                // use_counter when last made current
     Line* cached_line = nullptr;      // a line whose number is known (nullptr: none)
     int32_t cached_number = 0;        // its line number
+    Line* cached_first = nullptr;     // first line when the cache was set (narrowing moves it)
     // Identity of the file as last read or written, to notice changes on disk.
     uint64_t file_device = 0, file_inode = 0;
     int64_t file_mtime_ns = 0, file_size = -1;  // -1: unknown
+    std::string file_identity_name;   // the file name those identity fields describe
 };
 
 struct TextState {
@@ -66,6 +68,7 @@ struct TextState {
     bool undoflag = true;             // $undoflag
     bool undo_suspended = false;      // records are not made while set
     bool yankflag = false;            // $yankflag: yank/insert-file leave dot at the start
+    long memory_fail_count = 0;       // test hook: raw allocations still to fail (-1: all)
 };
 extern TextState text_state;
 

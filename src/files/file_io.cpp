@@ -1,0 +1,297 @@
+// The one open text file: buffered reading by lines and writing of lines.
+#include "files/file_io.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "display/message.h"
+#include "text/memory.h"
+
+FileState file_state;
+
+namespace {
+
+constexpr size_t BLOCK_SIZE = 64 * 1024;
+constexpr int32_t LINE_START_SIZE = 128;
+constexpr char EOF_MARK = 26;  // control-Z ends the input
+
+// The stream. Its descriptor is closed whenever the record goes away.
+struct OpenFile {
+    int fd = -1;
+    bool writing = false;
+    bool input_ended = false;   // the last line was delivered (or the input stopped)
+    bool failed = false;        // a read or write failed
+    std::vector<char> block = std::vector<char>(BLOCK_SIZE);
+    size_t pos = 0, end = 0;    // reading: unread bytes; writing: end = bytes held
+    OpenFile() = default;
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+std::unique_ptr<OpenFile> open_file;
+char* file_line = nullptr;  // receives each line read; file_state.file_line_size bytes
+
+void free_line_buffer() {
+    memory_free(file_line);
+    file_line = nullptr;
+    file_state.file_line_size = 0;
+}
+
+int64_t mtime_ns(const struct stat& st) {
+    return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+FileIdentity identity_from(const struct stat& st) {
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), mtime_ns(st),
+            static_cast<int64_t>(st.st_size)};
+}
+
+// A size limit must show up as a failed write, not kill the editor.
+void ignore_size_limit_signal() {
+    struct sigaction action{};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGXFSZ, &action, nullptr);
+}
+
+bool flush_output(OpenFile& file) {
+    size_t done = 0;
+    while (done < file.end && !file.failed) {
+        ssize_t n = ::write(file.fd, file.block.data() + done, file.end - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            file_state.io_errno = n == 0 ? EIO : errno;
+            file.failed = true;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    file.end = 0;
+    return !file.failed;
+}
+
+void put_bytes(OpenFile& file, const char* text, size_t length, bool encipher) {
+    while (length > 0 && !file.failed) {
+        size_t room = file.block.size() - file.end;
+        size_t n = length < room ? length : room;
+        char* to = file.block.data() + file.end;
+        std::memcpy(to, text, n);
+        if (encipher) crypt_text(to, static_cast<int32_t>(n));
+        file.end += n;
+        text += n;
+        length -= n;
+        if (file.end == file.block.size()) flush_output(file);
+    }
+}
+
+// Refills the read block; false at the end of the input or on an error (failed set).
+bool refill(OpenFile& file) {
+    for (;;) {
+        ssize_t n = ::read(file.fd, file.block.data(), file.block.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            file_state.io_errno = errno;
+            file.failed = true;
+            return false;
+        }
+        file.pos = 0;
+        file.end = static_cast<size_t>(n);
+        return n > 0;
+    }
+}
+
+// Makes room for `count` bytes plus the terminating NUL, doubling the buffer.
+bool grow_line_buffer(int64_t count) {
+    if (count + 1 > std::numeric_limits<int32_t>::max()) return false;
+    int64_t size = file_state.file_line_size;
+    if (count + 1 <= size) return true;
+    while (size < count + 1) size *= 2;
+    if (size > std::numeric_limits<int32_t>::max()) size = std::numeric_limits<int32_t>::max();
+    void* grown = memory_realloc(file_line, static_cast<size_t>(size));
+    if (!grown) return false;
+    file_line = static_cast<char*>(grown);
+    file_state.file_line_size = static_cast<int32_t>(size);
+    return true;
+}
+
+}  // namespace
+
+FileStatus file_open_read(const std::string& name) {
+    file_io_reset();
+    file_state.open_error.clear();
+    file_state.stopped_at_eof_mark = false;
+    // Non-blocking so that a FIFO cannot hang the open; cleared again below.
+    int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno != ENOENT) file_state.open_error = std::strerror(errno);
+        return FILE_NOT_FOUND;
+    }
+    struct stat st{};
+    const char* refusal = nullptr;
+    if (fstat(fd, &st) != 0) refusal = std::strerror(errno);
+    else if (S_ISDIR(st.st_mode)) refusal = "Is a directory";
+    else if (!S_ISREG(st.st_mode)) refusal = "Not a regular file";
+    if (refusal) {
+        file_state.open_error = refusal;
+        ::close(fd);
+        return FILE_NOT_FOUND;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    open_file = std::make_unique<OpenFile>();
+    open_file->fd = fd;
+    file_state.opened = identity_from(st);
+    return FILE_OK;
+}
+
+FileStatus file_open_write(const std::string& name, std::string_view mode) {
+    file_io_reset();
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY;
+    flags |= (!mode.empty() && mode[0] == 'a') ? O_APPEND : O_TRUNC;
+    int fd = ::open(name.c_str(), flags, 0666);
+    if (fd < 0) {
+        write_message("Cannot open file for writing");
+        return FILE_ERROR;
+    }
+    return file_adopt_write(fd);
+}
+
+FileStatus file_adopt_write(int fd) {
+    if (open_file && open_file->fd == fd) open_file->fd = -1;
+    file_io_reset();
+    ignore_size_limit_signal();
+    open_file = std::make_unique<OpenFile>();
+    open_file->fd = fd;
+    open_file->writing = true;
+    return FILE_OK;
+}
+
+FileStatus file_sync() {
+    if (!open_file || !open_file->writing) return FILE_ERROR;
+    if (!flush_output(*open_file) || fsync(open_file->fd) != 0) {
+        if (!open_file->failed) file_state.io_errno = errno;
+        open_file->failed = true;
+        write_message("Write I/O error");
+        return FILE_ERROR;
+    }
+    return FILE_OK;
+}
+
+FileStatus file_close() {
+    free_line_buffer();
+    if (!open_file) return FILE_OK;
+    std::unique_ptr<OpenFile> file = std::move(open_file);
+    FileStatus status = FILE_OK;
+    if (file->writing && !flush_output(*file)) {
+        write_message("Write I/O error");
+        status = FILE_ERROR;
+    }
+    int fd = file->fd;
+    file->fd = -1;
+    if (::close(fd) != 0 && status == FILE_OK) {
+        file_state.io_errno = errno;
+        write_message("Error closing file");
+        status = FILE_ERROR;
+    }
+    return status;
+}
+
+FileStatus file_put_line(const char* text, int32_t length) {
+    if (!open_file || !open_file->writing) return FILE_ERROR;
+    OpenFile& file = *open_file;
+    if (length > 0) put_bytes(file, text, static_cast<size_t>(length), file_state.crypt_active);
+    if (file_state.lterm.empty()) put_bytes(file, "\n", 1, false);
+    else put_bytes(file, file_state.lterm.data(), file_state.lterm.size(), false);
+    if (file.failed) {
+        write_message("Write I/O error");
+        return FILE_ERROR;
+    }
+    return FILE_OK;
+}
+
+FileStatus file_get_line(const char*& line, int32_t& length) {
+    if (!open_file || open_file->writing || open_file->input_ended) return FILE_END;
+    OpenFile& file = *open_file;
+    if (file_state.file_line_size > LINE_START_SIZE) free_line_buffer();
+    if (!file_line) {
+        file_line = static_cast<char*>(memory_alloc(LINE_START_SIZE));
+        if (!file_line) return FILE_NO_MEMORY;
+        file_state.file_line_size = LINE_START_SIZE;
+    }
+    int64_t count = 0;
+    bool at_end = false;
+    for (;;) {
+        if (file.pos == file.end && !refill(file)) {
+            at_end = true;
+            break;
+        }
+        const char* from = file.block.data() + file.pos;
+        size_t avail = file.end - file.pos;
+        const char* newline = static_cast<const char*>(std::memchr(from, '\n', avail));
+        size_t n = newline ? static_cast<size_t>(newline - from) : avail;
+        const char* mark = static_cast<const char*>(std::memchr(from, EOF_MARK, n));
+        if (mark) n = static_cast<size_t>(mark - from);
+        if (!grow_line_buffer(count + static_cast<int64_t>(n))) return FILE_NO_MEMORY;
+        std::memcpy(file_line + count, from, n);
+        count += static_cast<int64_t>(n);
+        file.pos += n;
+        if (mark) {
+            // Anything after the mark is not read; say so when there is something.
+            file.pos++;
+            file_state.stopped_at_eof_mark = file.pos < file.end || refill(file);
+            file.failed = false;
+            at_end = true;
+            break;
+        }
+        if (newline) {
+            file.pos++;
+            break;
+        }
+    }
+    while (count > 0 && file_line[count - 1] == '\r') count--;
+    if (at_end) {
+        file.input_ended = true;
+        if (file.failed) {
+            write_message("File read error");
+            return FILE_ERROR;
+        }
+        if (count == 0) return FILE_END;
+    }
+    file_line[count] = '\0';
+    if (file_state.crypt_active) crypt_text(file_line, static_cast<int32_t>(count));
+    line = file_line;
+    length = static_cast<int32_t>(count);
+    return FILE_OK;
+}
+
+bool file_exists(const std::string& name) {
+    int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st{};
+    bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return regular;
+}
+
+bool file_identity_of(const std::string& name, FileIdentity& id) {
+    struct stat st{};
+    if (::stat(name.c_str(), &st) != 0) return false;
+    id = identity_from(st);
+    return true;
+}
+
+void file_io_reset() {
+    free_line_buffer();
+    open_file.reset();
+}

@@ -1,0 +1,170 @@
+// Reading files into buffers: read_file_into_buffer and insert_file_at_dot.
+#include <cstdint>
+#include <cstring>
+
+#include "core/editor.h"
+#include "display/drivers/terminal.h"
+#include "display/message.h"
+#include "display/window.h"
+#include "files/file_commands.h"
+#include "files/file_io.h"
+#include "text/buffer.h"
+#include "text/line.h"
+#include "text/undo.h"
+
+namespace {
+
+struct ReadResult {
+    FileStatus status = FILE_END;  // what ended the loop
+    int64_t count = 0;             // lines read
+};
+
+// Reads the open file's lines and links each, in order, before `before`.
+ReadResult read_lines_before(Line* before) {
+    ReadResult result;
+    const char* text = nullptr;
+    int32_t length = 0;
+    while ((result.status = file_get_line(text, length)) == FILE_OK) {
+        Line* line = line_alloc(length);
+        if (!line) {
+            result.status = FILE_NO_MEMORY;
+            break;
+        }
+        if (length > 0) std::memcpy(line->text(), text, static_cast<size_t>(length));
+        line_link_before(line, before);
+        result.count++;
+    }
+    return result;
+}
+
+// "[I/O ERROR, Read 12 lines]" and the like; true when the text is incomplete.
+bool report_transfer(const ReadResult& result, std::string_view verb) {
+    std::string prefix;
+    bool incomplete = false;
+    if (result.status == FILE_ERROR) {
+        prefix += "I/O ERROR, ";
+        incomplete = true;
+    }
+    if (result.status == FILE_NO_MEMORY) {
+        prefix += "OUT OF MEMORY, ";
+        incomplete = true;
+    }
+    if (file_state.stopped_at_eof_mark) {
+        prefix += "STOPPED AT CONTROL-Z, ";
+        incomplete = true;
+    }
+    write_message("[%s%s %D line%s]", prefix, verb, static_cast<long long>(result.count),
+                  result.count > 1 ? "s" : "");
+    return incomplete;
+}
+
+void keyboard_off() {
+    if (terminal().close_keyboard) terminal().close_keyboard();
+}
+
+void keyboard_on() {
+    if (terminal().open_keyboard) terminal().open_keyboard();
+}
+
+void report_unreadable() {
+    write_message("Cannot read file: %s", file_state.open_error);
+}
+
+}  // namespace
+
+int read_file_into_buffer(const std::string& file_name) {
+    Buffer* buffer = text_state.current_buffer;
+    if (!buffer) return FALSE;
+    int status = clear_buffer(buffer);
+    if (status != TRUE) return status;
+    // A fresh read decides anew whether the text is complete.
+    buffer->flags &= ~(BF_INVISIBLE | BF_CHANGED | BF_TRUNCATED);
+    buffer->file_name = file_name;
+    buffer->file_identity_name.clear();
+    buffer->file_size = -1;
+    run_hook(core_state.readhook);
+    status = prepare_encryption();
+    if (status != TRUE) return status;
+
+    keyboard_off();
+    int result = TRUE;
+    if (file_open_read(file_name) != FILE_OK) {
+        if (file_state.open_error.empty()) {
+            write_message("[New file]");
+        } else {
+            // The empty buffer must not be saved over the file unasked.
+            report_unreadable();
+            buffer->flags |= BF_TRUNCATED;
+        }
+        result = FALSE;
+    } else {
+        write_message("[Reading file]");
+        FileIdentity opened = file_state.opened;
+        ReadResult read = read_lines_before(buffer->header_line);
+        file_close();
+        if (report_transfer(read, "Read")) buffer->flags |= BF_TRUNCATED;
+        if (read.status == FILE_ERROR) result = FALSE;
+        buffer->file_device = opened.device;
+        buffer->file_inode = opened.inode;
+        buffer->file_mtime_ns = opened.mtime_ns;
+        buffer->file_size = opened.size;
+        buffer->file_identity_name = file_name;
+    }
+    keyboard_on();
+
+    buffer->cached_line = nullptr;
+    Line* first = buffer->header_line->next;
+    buffer->dot_line = first;
+    buffer->dot_offset = 0;
+    for (Window* w = window_state.window_list; w; w = w->next) {
+        if (w->buffer != buffer) continue;
+        w->top_line = first;
+        w->dot_line = first;
+        w->dot_offset = 0;
+        w->mark_line.fill(nullptr);
+        w->mark_offset.fill(0);
+        w->flags |= WIN_REDRAW | WIN_MODELINE;
+    }
+    return result;
+}
+
+int insert_file_at_dot(const std::string& file_name) {
+    Buffer* buffer = text_state.current_buffer;
+    Window* window = window_state.current_window;
+    if (!buffer || !window) return FALSE;
+    buffer->flags &= ~BF_INVISIBLE;
+    if (file_open_read(file_name) != FILE_OK) {
+        if (file_state.open_error.empty()) write_message("[No such file]");
+        else report_unreadable();
+        return FALSE;
+    }
+    write_message("[Inserting file]");
+    int status = prepare_encryption();
+    if (status != TRUE) {
+        file_close();
+        return status;
+    }
+    // The lines go in before the whole line of dot; every other position, marks
+    // included, stays on its text.
+    Line* dot_line = window->dot_line;
+    ReadResult read = read_lines_before(dot_line);
+    file_close();
+    if (report_transfer(read, "Inserted")) buffer->flags |= BF_TRUNCATED;
+    if (read.count > 0) {
+        buffer->flags |= BF_CHANGED;
+        buffer->cached_line = nullptr;
+        // Older undo records name lines by number; those numbers no longer hold.
+        discard_undo(buffer);
+    }
+    window->dot_line = dot_line;
+    window->dot_offset = 0;
+    for_each_window([&](Window* w) {
+        if (w->buffer == buffer) w->flags |= WIN_REDRAW | WIN_MODELINE;
+    });
+    buffer->dot_line = window->dot_line;
+    buffer->dot_offset = window->dot_offset;
+    buffer->mark_line = window->mark_line;
+    buffer->mark_offset = window->mark_offset;
+    buffer->first_column = window->first_column;
+    return read.status == FILE_ERROR ? FALSE : TRUE;
+}

@@ -1,0 +1,319 @@
+// Writing a buffer to its file without ever losing the old text.
+//
+// An existing file with one name is replaced: a temporary file is made with O_EXCL
+// in the file's own directory, given the file's permission bits (and owner and
+// group where allowed), written, fsync'ed and renamed over the file, and the
+// directory is fsync'ed. A file with other hard links (or any file while $ssave is
+// off) is rewritten in place, but only after a complete backup copy exists; a
+// failure copies the backup back. An append that fails is cut back to the old size.
+// Whatever fails, the old file stays as it was and no temporary file is left.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "core/editor.h"
+#include "display/drivers/terminal.h"
+#include "display/message.h"
+#include "files/file_commands.h"
+#include "files/file_io.h"
+#include "files/temp_name.h"
+#include "text/buffer.h"
+#include "text/line.h"
+
+namespace {
+
+constexpr int MAX_LINK_HOPS = 40;
+
+struct SaveResult {
+    bool ok = true;
+    int64_t count = 0;    // lines written
+    std::string problem;  // the failure message (when !ok)
+};
+
+std::string directory_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The file at the end of a chain of symlinks (which may not exist yet).
+std::string resolve_links(const std::string& name) {
+    std::string path = name;
+    for (int hop = 0; hop < MAX_LINK_HOPS; hop++) {
+        struct stat st{};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 2);
+        ssize_t n = readlink(path.c_str(), target.data(), target.size() - 1);
+        if (n < 0) return path;
+        std::string next(target.data(), static_cast<size_t>(n));
+        path = next[0] == '/' ? next : directory_of(path) + next;
+    }
+    return path;
+}
+
+bool fault(SaveFault step) {
+    if (file_state.save_fault != step) return false;
+    errno = EIO;
+    return true;
+}
+
+void sync_directory(const std::string& dir) {
+    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    ::close(fd);
+}
+
+void fail(SaveResult& r, std::string_view what) {
+    r.ok = false;
+    r.problem = std::string(what) + ": " + std::strerror(errno);
+}
+
+// Writes the buffer's visible lines through the open output.
+void write_lines(Buffer* buffer, SaveResult& r) {
+    Line* header = buffer->header_line;
+    for (Line* line = header->next; line != header; line = line->next) {
+        if (file_put_line(line->text(), line->used) != FILE_OK) {
+            errno = file_state.io_errno;
+            fail(r, "Write I/O error");
+            return;
+        }
+        r.count++;
+    }
+    if (fault(SaveFault::WRITE)) fail(r, "Write I/O error");
+}
+
+// Syncs and closes the open output; the descriptor is gone afterwards either way.
+void finish_output(SaveResult& r) {
+    if (r.ok && file_sync() != FILE_OK) {
+        errno = file_state.io_errno;
+        fail(r, "Write I/O error");
+    } else if (r.ok && fault(SaveFault::SYNC)) {
+        fail(r, "Write I/O error");
+    }
+    int saved = errno;
+    FileStatus closed = file_close();
+    errno = closed == FILE_OK ? saved : file_state.io_errno;
+    if (r.ok && (closed != FILE_OK || fault(SaveFault::CLOSE))) fail(r, "Error closing file");
+    if (!r.ok) file_io_reset();
+}
+
+bool copy_bytes(int from, int to) {
+    std::vector<char> block(64 * 1024);
+    for (;;) {
+        ssize_t n = ::read(from, block.data(), block.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        for (ssize_t done = 0; done < n;) {
+            ssize_t m = ::write(to, block.data() + done, static_cast<size_t>(n - done));
+            if (m < 0 && errno == EINTR) continue;
+            if (m <= 0) {
+                if (m == 0) errno = ENOSPC;
+                return false;
+            }
+            done += m;
+        }
+    }
+}
+
+// A temporary name next to `path` (O_EXCL, mode 0600); -1 on failure.
+int make_sibling(const std::string& path, std::string& name) {
+    std::string base = path.substr(directory_of(path).size());
+    if (base.size() > 200) base.resize(200);
+    name = directory_of(path) + "." + base + ".save-XXXXXX";
+    std::vector<char> tpl(name.begin(), name.end());
+    tpl.push_back('\0');
+    int fd = mkostemp(tpl.data(), O_CLOEXEC);
+    name = tpl.data();
+    return fd;
+}
+
+void write_new(Buffer* buffer, const std::string& target, SaveResult& r) {
+    int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0 || fault(SaveFault::CREATE)) {
+        if (fd >= 0) {
+            ::close(fd);
+            unlink(target.c_str());
+        }
+        fail(r, "Cannot open file for writing");
+        return;
+    }
+    file_adopt_write(fd);
+    write_message("[Writing...]");
+    write_lines(buffer, r);
+    finish_output(r);
+    // A new file that could not be written whole is not left half there.
+    if (!r.ok) unlink(target.c_str());
+    else sync_directory(directory_of(target));
+}
+
+void write_replacing(Buffer* buffer, const std::string& target, const struct stat& st,
+                     SaveResult& r) {
+    std::string temp;
+    int fd = make_sibling(target, temp);
+    if (fd < 0 || fault(SaveFault::CREATE)) {
+        if (fd >= 0) {
+            ::close(fd);
+            unlink(temp.c_str());
+        }
+        fail(r, "Cannot open file for writing");
+        return;
+    }
+    // Owner first: changing it clears set-id bits, which the mode then restores.
+    if (fchown(fd, geteuid() == 0 ? st.st_uid : static_cast<uid_t>(-1), st.st_gid) != 0 &&
+        geteuid() == 0) {
+        fail(r, "Cannot give the new file its owner");
+    } else if (fchmod(fd, st.st_mode & 07777) != 0) {
+        fail(r, "Cannot give the new file its permissions");
+    }
+    if (!r.ok) {
+        ::close(fd);
+        unlink(temp.c_str());
+        return;
+    }
+    file_adopt_write(fd);
+    write_message("[Writing...]");
+    write_lines(buffer, r);
+    finish_output(r);
+    if (r.ok && (fault(SaveFault::RENAME) || rename(temp.c_str(), target.c_str()) != 0))
+        fail(r, "Cannot replace the file");
+    if (!r.ok) {
+        unlink(temp.c_str());
+        return;
+    }
+    sync_directory(directory_of(target));
+}
+
+// Rewrites the file in its own inode once a full backup copy exists.
+void write_in_place(Buffer* buffer, const std::string& target, const struct stat& st,
+                    SaveResult& r) {
+    std::string backup;
+    int copy = make_sibling(target, backup);
+    if (copy < 0) copy = make_sibling(temp_directory() + "backup", backup);
+    int original = copy < 0 ? -1 : ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    bool copied = original >= 0 && copy_bytes(original, copy) && fsync(copy) == 0 &&
+                  !fault(SaveFault::BACKUP);
+    int saved = errno;
+    if (original >= 0) ::close(original);
+    if (!copied) {
+        if (copy >= 0) {
+            ::close(copy);
+            unlink(backup.c_str());
+        }
+        errno = saved;
+        fail(r, "Cannot make a backup copy");
+        return;
+    }
+    int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0 || fault(SaveFault::CREATE)) {
+        saved = errno;
+        if (fd >= 0) ::close(fd);
+        ::close(copy);
+        unlink(backup.c_str());
+        errno = saved;
+        fail(r, "Cannot open file for writing");
+        return;
+    }
+    file_adopt_write(fd);
+    write_message("[Writing...]");
+    write_lines(buffer, r);
+    if (r.ok && file_sync() != FILE_OK) {
+        errno = file_state.io_errno;
+        fail(r, "Write I/O error");
+    }
+    if (r.ok) {
+        off_t end = lseek(fd, 0, SEEK_CUR);
+        if (end < 0 || ftruncate(fd, end) != 0) fail(r, "Write I/O error");
+    }
+    finish_output(r);
+    if (!r.ok) {
+        // Put the old bytes back from the copy.
+        int back = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        bool restored = back >= 0 && lseek(copy, 0, SEEK_SET) == 0 && copy_bytes(copy, back) &&
+                        ftruncate(back, st.st_size) == 0 && fsync(back) == 0;
+        if (back >= 0 && ::close(back) != 0) restored = false;
+        if (!restored) {
+            ::close(copy);
+            r.problem += "; the old text is kept in " + backup;
+            return;
+        }
+    }
+    ::close(copy);
+    unlink(backup.c_str());
+}
+
+void write_appending(Buffer* buffer, const std::string& target, const struct stat& st,
+                     SaveResult& r) {
+    int fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0 || fault(SaveFault::CREATE)) {
+        if (fd >= 0) ::close(fd);
+        fail(r, "Cannot open file for writing");
+        return;
+    }
+    int keep = dup(fd);
+    file_adopt_write(fd);
+    write_message("[Writing...]");
+    write_lines(buffer, r);
+    finish_output(r);
+    // A failed append is cut back to what the file held before.
+    if (!r.ok && keep >= 0) {
+        if (ftruncate(keep, st.st_size) != 0 || fsync(keep) != 0)
+            r.problem += "; the file may hold part of the text";
+    }
+    if (keep >= 0) ::close(keep);
+}
+
+bool is_read_only(const std::string& target, const struct stat& st) {
+    return access(target.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0;
+}
+
+}  // namespace
+
+int write_buffer_to_file(const std::string& file_name, std::string_view mode) {
+    Buffer* buffer = text_state.current_buffer;
+    if (!buffer) return FALSE;
+    run_hook(core_state.writehook);
+    bool append = !mode.empty() && mode[0] == 'a';
+    if (file_name.empty()) {
+        write_message("No file name");
+        return FALSE;
+    }
+    std::string target = resolve_links(file_name);
+    struct stat st{};
+    bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode)) {
+        write_message("Cannot write to a directory");
+        return FALSE;
+    }
+    if (exists && !S_ISREG(st.st_mode)) {
+        write_message("Cannot write: not a regular file");
+        return FALSE;
+    }
+    if (exists && is_read_only(target, st)) {
+        write_message("File is read-only");
+        return FALSE;
+    }
+    int status = prepare_encryption();
+    if (status != TRUE) return status;
+
+    if (terminal().close_keyboard) terminal().close_keyboard();
+    SaveResult r;
+    if (!exists) write_new(buffer, target, r);
+    else if (append) write_appending(buffer, target, st, r);
+    else if (file_state.ssave && st.st_nlink == 1) write_replacing(buffer, target, st, r);
+    else write_in_place(buffer, target, st, r);
+    if (terminal().open_keyboard) terminal().open_keyboard();
+
+    if (!r.ok) {
+        write_message("%s; file not saved", r.problem);
+        return FALSE;
+    }
+    if (!append) remember_file_identity(buffer, file_name);
+    write_message("[Wrote %D line%s]", static_cast<long long>(r.count), r.count > 1 ? "s" : "");
+    return TRUE;
+}
