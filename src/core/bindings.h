@@ -25,6 +25,14 @@ struct CommandEntry {
     CommandFunction function;
 };
 
+// One row of the default binding table: the printed key name and the command.
+struct DefaultBinding {
+    std::string_view key;
+    CommandFunction command;
+};
+constexpr int DEFAULT_BINDING_COUNT = 179;
+extern const std::array<DefaultBinding, DEFAULT_BINDING_COUNT> default_bindings;
+
 // The sorted command table (ascending byte order) without an end row.
 extern const CommandEntry command_table[];
 extern const int command_count;
@@ -44,6 +52,8 @@ CommandFunction find_command(std::string_view name);
 std::string_view command_name(CommandFunction function);
 std::string bound_name_of_key(std::string_view text);
 int remove_binding(int code);
+// Removes one row: the last used row moves into its place.
+void remove_binding_row(int index);
 void remove_procedure_bindings(Buffer* buffer);
 // Bind code to a command or procedure (replacing a bound key's row); FALSE with
 // "Binding table FULL!" when the table is full.

@@ -46,6 +46,8 @@ struct CoreState {
     int asave = 256;              // $asave: keys between auto-saves
     int fillcol = 72;             // $fillcol
     std::string startup_file;     // name of the startup file found (empty: none)
+    std::string pending_search;   // "-s" text kept for the search at start-up
+    std::array<KeyBinding, BINDING_SLOTS> binding_table{};  // used rows, then a BIND_NONE row
     KeyBinding cmdhook, wraphook, readhook, writehook, bufhook, exbhook, exithook;
 };
 extern CoreState core_state;

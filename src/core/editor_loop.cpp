@@ -1,0 +1,269 @@
+// The editor loop: redraw, read one key, collect a numeric argument, run the key.
+#include <climits>
+#include <cstdint>
+
+#include "commands/case_tables.h"
+#include "commands/columns.h"
+#include "core/editor.h"
+#include "core/keys.h"
+#include "display/display.h"
+#include "display/drivers/terminal.h"
+#include "display/message.h"
+#include "display/window.h"
+#include "files/file_commands.h"
+#include "text/buffer.h"
+#include "text/line.h"
+#include "text/undo.h"
+
+CoreState core_state;
+
+namespace {
+
+void sound_bell() {
+    if (terminal().beep) terminal().beep();
+}
+
+bool type_ahead_waiting() { return terminal().type_ahead && terminal().type_ahead(); }
+
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+// n * 10 + digit, or n unchanged when that leaves the 32-bit range.
+int append_digit(int n, int c) {
+    int64_t next = static_cast<int64_t>(n) * 10 + (c - '0');
+    return next > INT_MAX ? n : static_cast<int>(next);
+}
+
+// ESC 5 x, ESC - x: digits after the meta prefix when M-digit is unbound.
+int collect_meta_digits(int code, int& n) {
+    n = 0;
+    int sign = 1;
+    int c = code & ~KEY_META;
+    while (is_digit(c) || c == '-') {
+        if (c == '-') {
+            if (sign == -1 || n != 0) break;
+            sign = -1;
+        } else {
+            n = append_digit(n, c);
+        }
+        if (n == 0 && sign == -1) write_message("Arg:");
+        else write_message("Arg: %d", n * sign);
+        c = get_key();
+    }
+    n *= sign;
+    return c;
+}
+
+// ^U: 4, ^U ^U: 16, ^U 1 2: 12, ^U -: -1, ^U - 3: -3.
+int collect_universal_argument(int& n) {
+    enum class Sign { none, plus, minus } state = Sign::none;
+    n = 4;
+    write_message("Arg: 4");
+    int c;
+    while (true) {
+        c = get_key();
+        if (c == core_state.universal_key) {
+            int64_t times_four = static_cast<int64_t>(n) * 4;
+            n = (times_four > INT_MAX || times_four < INT_MIN) ? 1 : static_cast<int>(times_four);
+        } else if (c == '-') {
+            if (state != Sign::none) break;
+            n = 0;
+            state = Sign::minus;
+        } else if (is_digit(c)) {
+            if (state == Sign::none) {
+                n = 0;
+                state = Sign::plus;
+            }
+            n = append_digit(n, c);
+        } else {
+            break;
+        }
+        if (state != Sign::minus) write_message("Arg: %d", n);
+        else write_message("Arg: %d", n != 0 ? -n : -1);
+    }
+    if (state == Sign::minus) n = -(n != 0 ? n : 1);
+    return c;
+}
+
+bool is_prefix_binding(const KeyBinding& b) {
+    return b.kind == BIND_COMMAND && (b.command == cmd_meta_prefix || b.command == cmd_ctlx_prefix);
+}
+
+// A tab that still spans columns after this one survives typing in OVER mode.
+bool replaces_char_under_dot(const Buffer* buffer, const Window* window) {
+    if (buffer->modes & MD_REP) return true;
+    int hardtab = display_state.hardtab;
+    if (window->dot_line->at(window->dot_offset) != '\t' || hardtab == 0) return true;
+    return current_column() % hardtab == hardtab - 1;
+}
+
+int self_insert(int c, int n) {
+    Buffer* buffer = text_state.current_buffer;
+    Window* window = window_state.current_window;
+    int status = TRUE;
+    auto before_end = [&] { return window->dot_offset < window->dot_line->used; };
+    if ((buffer->modes & (MD_OVER | MD_REP)) && before_end()) {
+        do {
+            if (replaces_char_under_dot(buffer, window)) {
+                record_undo_char(UNDO_CPOS, 0, 0);
+                status = delete_chars(1, false);
+                if (status != TRUE) return status;
+            }
+            status = insert_chars(1, c);
+            --n;
+        } while (n > 0 && before_end() && status == TRUE);
+    }
+    if (n > 0 && status == TRUE) status = insert_chars(n, c);
+    return status;
+}
+
+int run_procedure(Buffer* procedure) {
+    write_message("[Procedures can not run yet: %s]", procedure ? procedure->name : std::string());
+    return FALSE;
+}
+
+}  // namespace
+
+int execute_binding(const KeyBinding& binding, int f, int n) {
+    if (binding.kind == BIND_COMMAND) {
+        if (!binding.command) return TRUE;
+        record_undo(UNDO_CMND, 0, nullptr);
+        return binding.command(f, n);
+    }
+    if (binding.kind == BIND_PROCEDURE) {
+        // n is a repetition count: zero or a negative count runs nothing.
+        for (int i = 0; i < n; ++i) {
+            int status = run_procedure(binding.procedure);
+            if (status != TRUE) return status;
+        }
+    }
+    return TRUE;
+}
+
+int run_hook(const KeyBinding& hook) { return execute_binding(hook, FALSE, 1); }
+
+int execute_key(int code, int f, int n) {
+    CoreState& s = core_state;
+    if (const KeyBinding* row = find_binding(code)) {
+        // A copy: the command may rebind keys while it runs.
+        KeyBinding binding = *row;
+        if (is_prefix_binding(binding)) return execute_binding(binding, f, n);
+        s.this_flag = 0;
+        int status = execute_binding(binding, f, n);
+        s.last_flag = s.this_flag;
+        return status;
+    }
+    Buffer* buffer = text_state.current_buffer;
+    if (code == ' ' && (buffer->modes & MD_WRAP) && s.fillcol > 0 && n >= 0 &&
+        current_column() > s.fillcol && !(buffer->modes & MD_VIEW))
+        run_hook(s.wraphook);
+    if (code < 0x20 || code > 0xFF) {
+        sound_bell();
+        write_message("[Key not bound]");
+        s.last_flag = 0;
+        return FALSE;
+    }
+    if (n <= 0) {
+        s.last_flag = 0;
+        return n == 0 ? TRUE : FALSE;
+    }
+    s.this_flag = 0;
+    int status = self_insert(code, n);
+    buffer = text_state.current_buffer;
+    if (buffer->modes & MD_ASAVE) {
+        if (--s.acount <= 0) {
+            cmd_update_screen(FALSE, 1);
+            cmd_save_file(FALSE, 1);
+            s.acount = s.asave;
+        }
+    }
+    s.last_flag = s.this_flag;
+    return status;
+}
+
+int editor_loop() {
+    CoreState& s = core_state;
+    s.last_flag = 0;
+    while (true) {
+        if (s.pause_pending) {
+            force_message("--- Press any key to Continue ---");
+            read_key();
+            display_state.screen_garbled = true;
+            update_display(false);
+            force_erase_message();
+            s.pause_pending = false;
+        }
+        if (s.exit_requested) return s.exit_value;
+        int last = s.last_flag;
+        run_hook(s.cmdhook);
+        s.last_flag = last;
+        if (display_state.timeflag && !type_ahead_waiting() && time_text() != display_state.time_shown)
+            flag_mode_lines();
+        if (display_state.posflag && !type_ahead_waiting()) flag_mode_lines();
+        update_display(false);
+        message_state.discmd = true;
+        message_state.disinp = true;
+        int code = get_key();
+        if (message_state.message_present) {
+            erase_message();
+            update_display(false);
+        }
+        int f = FALSE, n = 1;
+        if (s.pending_prefix != 0) {
+            int low = code & 0xFF;
+            if (is_lower(low)) code = (code & ~0xFF) | to_upper(low);
+            code |= s.pending_prefix;
+            f = s.pending_f;
+            n = s.pending_n;
+            s.pending_prefix = 0;
+        }
+        if ((code & KEY_META) && !find_binding(code)) {
+            int rest = code & ~KEY_META;
+            if (is_digit(rest) || rest == '-') {
+                f = TRUE;
+                code = collect_meta_digits(code, n);
+            }
+        }
+        if (code == s.universal_key) {
+            f = TRUE;
+            code = collect_universal_argument(n);
+        }
+        execute_key(code, f, n);
+    }
+}
+
+int refuse_in_view_mode() {
+    sound_bell();
+    write_message("[Key illegal in VIEW mode]");
+    return FALSE;
+}
+
+int refuse_restricted() {
+    sound_bell();
+    write_message("[That command is RESTRICTED]");
+    return FALSE;
+}
+
+int cmd_abort_command(int, int) {
+    sound_bell();
+    core_state.macro_mode = MACRO_STOP;
+    write_message("[Aborted]");
+    return ABORT;
+}
+
+int cmd_meta_prefix(int f, int n) {
+    core_state.pending_prefix |= KEY_META;
+    core_state.pending_n = n;
+    core_state.pending_f = f;
+    return TRUE;
+}
+
+int cmd_ctlx_prefix(int f, int n) {
+    core_state.pending_prefix |= KEY_CTLX;
+    core_state.pending_n = n;
+    core_state.pending_f = f;
+    return TRUE;
+}
+
+int cmd_universal_argument(int, int) { return TRUE; }
+
+int cmd_nop(int, int) { return TRUE; }

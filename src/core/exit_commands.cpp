@@ -1,0 +1,44 @@
+// Leaving the editor, with and without saving.
+#include "core/editor.h"
+#include "display/message.h"
+#include "files/file_commands.h"
+#include "prompts/prompt.h"
+#include "text/buffer.h"
+
+int request_exit(int value) {
+    core_state.exit_requested = true;
+    core_state.gflags |= GF_EXIT;
+    core_state.exit_value = value;
+    return TRUE;
+}
+
+int cmd_exit_ozmin(int f, int n) {
+    if (!f && any_changed_buffer()) {
+        int answer = prompt_yes_no("Modified buffers exist. Leave anyway");
+        if (answer != TRUE) {
+            erase_message();
+            return answer;
+        }
+    }
+    request_exit(f ? n : 0);
+    erase_message();
+    return TRUE;
+}
+
+int cmd_quick_exit(int f, int n) {
+    Buffer* previous = text_state.current_buffer;
+    for (Buffer* b = text_state.buffer_list; b; b = b->next) {
+        if (!(b->flags & BF_CHANGED) || (b->flags & BF_INVISIBLE)) continue;
+        text_state.current_buffer = b;
+        write_message("[Saving %s]", b->file_name);
+        int status = cmd_save_file(f, n);
+        if (status != TRUE) {
+            text_state.current_buffer = previous;
+            return status;
+        }
+    }
+    // The window still shows the previous buffer; the editor may go on (exit hook).
+    text_state.current_buffer = previous;
+    cmd_exit_ozmin(f, n);
+    return TRUE;
+}

@@ -1,0 +1,76 @@
+// The three layers of key reading: raw values (keyboard macro playback and
+// recording, the pending pop-up key), decoded key codes, and prefixed command keys.
+#include "commands/case_tables.h"
+#include "core/editor.h"
+#include "core/keys.h"
+#include "display/display.h"
+#include "display/drivers/terminal.h"
+
+namespace {
+
+void sound_bell() {
+    if (terminal().beep) terminal().beep();
+}
+
+int fold_letter(int code) {
+    int low = code & 0xFF;
+    return is_lower(low) ? (code & ~0xFF) | to_upper(low) : code;
+}
+
+}  // namespace
+
+int read_key() {
+    CoreState& s = core_state;
+    if (s.macro_mode == MACRO_PLAY) {
+        if (s.macro_cursor < s.macro_end) return s.macro_keys[s.macro_cursor++];
+        if (--s.macro_repeat >= 1 && s.macro_end > 0) {
+            s.macro_cursor = 0;
+            return s.macro_keys[s.macro_cursor++];
+        }
+        s.macro_mode = MACRO_STOP;
+        update_display(false);
+    }
+    int c;
+    if (s.pending_key_waiting) {
+        c = s.pending_key;
+        s.pending_key_waiting = false;
+    } else {
+        c = terminal().get_char();
+    }
+    s.lastkey = c;
+    if (s.macro_mode == MACRO_RECORD) {
+        s.macro_keys[s.macro_cursor++] = static_cast<short>(c);
+        s.macro_end = s.macro_cursor;
+        // The last slot stays free; what was recorded remains the macro.
+        if (s.macro_cursor >= MACRO_SLOTS - 1) {
+            s.macro_mode = MACRO_STOP;
+            sound_bell();
+        }
+    }
+    return c;
+}
+
+int get_key() {
+    int c = read_key() & 0xFF;
+    if (c == 0) {
+        int flags = read_key() & 0xFF;
+        if (flags & EVENT_MOUSE) {
+            core_state.xpos = read_key() & 0xFF;
+            core_state.ypos = read_key() & 0xFF;
+        }
+        c = (read_key() & 0xFF) | (flags << 8);
+    }
+    int low = c & 0xFF;
+    if (low < 0x20 || low == 0x7F) c = (c ^ 0x40) | KEY_CTRL;
+    return c;
+}
+
+int get_command_key() {
+    int code = get_key();
+    const KeyBinding* b = find_binding(code);
+    if (b && b->kind == BIND_COMMAND) {
+        if (b->command == cmd_meta_prefix) return fold_letter(get_key()) | KEY_META;
+        if (b->command == cmd_ctlx_prefix) return fold_letter(get_key()) | KEY_CTLX;
+    }
+    return code;
+}

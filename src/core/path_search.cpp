@@ -1,0 +1,77 @@
+// The search for startup, error and help files: HOME, the current directory, the
+// elements of PATH, then the fixed data directories.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+
+#include "core/editor.h"
+
+#ifndef OZMIN_DATA_DIR
+#define OZMIN_DATA_DIR "/usr/local/share/ozmin/"
+#endif
+#ifndef OZMIN_SOURCE_DATA_DIR
+#define OZMIN_SOURCE_DATA_DIR ""
+#endif
+
+namespace {
+
+// Tried last, in order; the source tree's data directory lets a build tree find help.
+constexpr std::array<std::string_view, 6> fixed_directories = {
+    OZMIN_DATA_DIR, OZMIN_SOURCE_DATA_DIR, "/usr/local/share/ozmin/", "/usr/share/ozmin/", "/", ""};
+
+// A directory opens for reading too, but it is no file to run or show.
+bool readable_file(const std::string& name) {
+    if (name.empty()) return false;
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+    ::close(fd);
+    return ok;
+}
+
+std::string joined(std::string_view directory, std::string_view name) {
+    std::string path(directory);
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += name;
+    return path;
+}
+
+const char* environment(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value ? value : nullptr;
+}
+
+}  // namespace
+
+std::string find_on_path(std::string_view name, bool search_home) {
+    if (name.empty()) return {};
+    std::string candidate(name);
+    if (name.find('/') != std::string_view::npos) return readable_file(candidate) ? candidate : std::string();
+    if (search_home) {
+        if (const char* home = environment("HOME")) {
+            candidate = joined(home, name);
+            if (readable_file(candidate)) return candidate;
+        }
+    }
+    candidate = std::string(name);
+    if (readable_file(candidate)) return candidate;
+    if (const char* path = environment("PATH")) {
+        std::string_view rest = path;
+        while (true) {
+            size_t colon = rest.find(':');
+            candidate = joined(rest.substr(0, colon), name);
+            if (readable_file(candidate)) return candidate;
+            if (colon == std::string_view::npos) break;
+            rest.remove_prefix(colon + 1);
+        }
+    }
+    for (std::string_view directory : fixed_directories) {
+        candidate = std::string(directory) + std::string(name);
+        if (readable_file(candidate)) return candidate;
+    }
+    return {};
+}

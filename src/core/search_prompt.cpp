@@ -1,0 +1,82 @@
+// Echo helpers of the search prompts: the prompt with its default and terminator,
+// and texts with control characters made visible.
+#include "core/bindings.h"
+#include "core/keys.h"
+#include "display/display.h"
+#include "display/drivers/terminal.h"
+#include "display/message.h"
+
+namespace {
+
+constexpr int DEFAULT_LIMIT = 64;  // a longer default is cut with "$"
+
+void put_text(std::string_view text) {
+    for (char c : text) message_put_char(static_cast<unsigned char>(c));
+}
+
+void flush_terminal() {
+    if (terminal().flush) terminal().flush();
+}
+
+std::string terminator_name(int terminator) {
+    if (terminator == (KEY_CTRL | 'M')) return "NL";
+    if (terminator == (KEY_CTRL | '[')) return "META";
+    return key_name(terminator);
+}
+
+}  // namespace
+
+int show_search_prompt(std::string_view prompt, std::string_view default_text, int terminator) {
+    if (!message_state.discmd) return 0;
+    write_message(prompt);
+    int column = static_cast<int>(prompt.size());
+    int row = terminal().rows;
+    if (!default_text.empty()) {
+        move_physical_cursor(row, column);
+        message_put_char('[');
+        column = echo_visible_text(default_text, column + 1, DEFAULT_LIMIT);
+        message_put_char(']');
+        column += 1;
+    }
+    std::string name = terminator_name(terminator);
+    move_physical_cursor(row, column);
+    message_put_char('<');
+    put_text(name);
+    put_text(">: ");
+    column += static_cast<int>(name.size()) + 4;
+    move_physical_cursor(row, column);
+    flush_terminal();
+    return column;
+}
+
+int echo_visible_text(std::string_view text, int column, int limit) {
+    int row = terminal().rows;
+    for (char c : text) {
+        move_physical_cursor(row, column);
+        if (column >= limit) {
+            message_put_char('$');
+            column += 1;
+            break;
+        }
+        column += echo_visible_char(static_cast<unsigned char>(c));
+    }
+    move_physical_cursor(row, column);
+    return column;
+}
+
+int echo_visible_char(int c) {
+    c &= 0xFF;
+    int width = 1;
+    if (c == '\r') {
+        put_text("<NL>");
+        width = 4;
+    } else if (c < 0x20 || c == 0x7F) {
+        message_put_char('^');
+        message_put_char(c ^ 0x40);
+        width = 2;
+    } else {
+        message_put_char(c);
+    }
+    flush_terminal();
+    return width;
+}

@@ -1,0 +1,243 @@
+// Start-up and shut-down: the first buffers and screen, the command-line options,
+// the startup file, and the loop around the exit hook.
+#include <climits>
+#include <cstdint>
+
+#include "commands/case_tables.h"
+#include "commands/movement.h"
+#include "core/editor.h"
+#include "display/display.h"
+#include "display/message.h"
+#include "display/screen.h"
+#include "display/window.h"
+#include "files/file_commands.h"
+#include "files/file_io.h"
+#include "text/buffer.h"
+#include "text/kill_ring.h"
+
+namespace {
+
+constexpr std::string_view STARTUP_FILE = "ozmin.rc";
+constexpr std::string_view ERROR_FILE = "error.cmd";
+constexpr size_t STARTUP_NAME_MAX = 127;
+constexpr size_t VARIABLE_NAME_MAX = 16;
+constexpr size_t SEARCH_TEXT_MAX = 128;
+
+// Decimal as the macro language reads numbers: blanks, "-", "+", digits.
+int option_number(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && text[i] == '-') {
+        negative = true;
+        ++i;
+    }
+    if (i < text.size() && text[i] == '+') ++i;
+    int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > INT_MAX) value = INT_MAX;
+    }
+    return static_cast<int>(negative ? -value : value);
+}
+
+char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool file_already_named(const std::string& file_name) {
+    for (Buffer* b = text_state.buffer_list; b; b = b->next)
+        if (!(b->flags & BF_INVISIBLE) && b->file_name == file_name) return true;
+    return false;
+}
+
+// The options that stay in force for the files after them.
+struct FileOptions {
+    bool view = false;
+    bool crypt = false;
+    std::string key;  // typed key, at most KEY_MAX characters
+};
+
+// A file argument becomes a buffer that is read when first made current.
+Buffer* add_file_buffer(const std::string& file_name, const FileOptions& options) {
+    if (file_name.size() > FILE_NAME_MAX) {
+        write_message("[File name too long: %s]", file_name);
+        return nullptr;
+    }
+    // The same file twice would give two buffers saving over each other.
+    if (file_already_named(file_name)) return nullptr;
+    std::string name = make_buffer_name(file_name);
+    make_unique_buffer_name(name);
+    Buffer* buffer = find_buffer(name, true, 0);
+    if (!buffer) return nullptr;
+    buffer->file_name = file_name;
+    buffer->active = false;
+    if (options.view) buffer->modes |= MD_VIEW;
+    if (options.crypt) {
+        buffer->modes |= MD_CRYPT;
+        buffer->key = encipher_key(options.key);
+    }
+    return buffer;
+}
+
+}  // namespace
+
+int run_startup_file(std::string name) {
+    if (name.empty()) {
+        name = STARTUP_FILE;
+    } else {
+        if (name.size() > STARTUP_NAME_MAX) name.resize(STARTUP_NAME_MAX);
+        if (name.find('.') == std::string::npos) name += ".cmd";
+    }
+    std::string found = find_on_path(name, true);
+    if (found.empty()) return TRUE;
+    // The macro interpreter runs it once it exists; until then it is only noted.
+    core_state.startup_file = found;
+    return TRUE;
+}
+
+void init_editor(const char* first_buffer_name) {
+    kill_ring_reset();
+    CommandFunction nop = find_command("nop");
+    for (KeyBinding* hook : {&core_state.cmdhook, &core_state.readhook, &core_state.writehook,
+                             &core_state.bufhook, &core_state.exbhook, &core_state.exithook})
+        *hook = KeyBinding{0, BIND_COMMAND, nop, nullptr};
+    core_state.wraphook = KeyBinding{0, BIND_COMMAND, find_command("wrap-word"), nullptr};
+    Buffer* main_buffer = find_buffer(first_buffer_name, true, 0);
+    Buffer* buffers = find_buffer("[Buffers]", true, BF_INVISIBLE);
+    find_buffer("[Screens]", true, BF_INVISIBLE);
+    find_buffer("[Undos]", true, BF_INVISIBLE);
+    if (!main_buffer || !buffers) {
+        request_exit(1);
+        return;
+    }
+    Screen* screen = make_screen("MAIN", main_buffer);
+    if (!screen) {
+        request_exit(1);
+        return;
+    }
+    text_state.current_buffer = main_buffer;
+    screen->active_window = screen->first_window;
+    window_state.current_window = screen->first_window;
+    window_state.window_list = screen->first_window;
+}
+
+void process_command_line(int argc, char** argv) {
+    core_state.pause_pending = false;
+    display_state.disphigh = false;
+    file_state.lterm.clear();
+
+    FileOptions options;
+    bool run_error_file = false, startup_counted = false;
+    bool goto_requested = false, search_requested = false;
+    int goto_line = 1, goto_position = 1;
+    std::string first_file_buffer;  // name of the first file's buffer
+
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i] ? argv[i] : "";
+        if (arg.size() >= 1 && arg[0] == '-') {
+            std::string_view value = arg.size() > 2 ? arg.substr(2) : std::string_view{};
+            switch (arg.size() > 1 ? lower_ascii(arg[1]) : '\0') {
+            case 'c': options.view = false; break;
+            case 'v': options.view = true; break;
+            case 'e': run_error_file = true; break;
+            case 'g':
+                goto_requested = true;
+                goto_line = option_number(value);
+                break;
+            case 'p':
+                goto_requested = true;
+                goto_position = option_number(value);
+                break;
+            case 'i': {
+                // There are no editor variables to assign yet; the value stays an argument.
+                std::string name(value.substr(0, VARIABLE_NAME_MAX));
+                write_message("%%No such variable as '%s'", name);
+                break;
+            }
+            case 'k':
+                options.crypt = true;
+                options.key = std::string(value.substr(0, KEY_MAX));
+                break;
+            case 'r': core_state.restricted = true; break;
+            case 's':
+                search_requested = true;
+                core_state.pending_search = std::string(value.substr(0, SEARCH_TEXT_MAX));
+                break;
+            default: break;
+            }
+        } else if (!arg.empty() && arg[0] == '+') {
+            goto_requested = true;
+            goto_line = option_number(arg.substr(1));
+        } else if (!arg.empty() && arg[0] == '@') {
+            if (run_startup_file(std::string(arg.substr(1))) == TRUE) startup_counted = true;
+        } else if (!arg.empty()) {
+            Buffer* b = add_file_buffer(std::string(arg), options);
+            if (b && first_file_buffer.empty()) first_file_buffer = b->name;
+        }
+    }
+
+    if (run_error_file && run_startup_file(std::string(ERROR_FILE)) == TRUE) startup_counted = true;
+    if (!startup_counted) run_startup_file("");
+
+    Buffer* main_buffer = find_buffer("main", false, 0);
+    // A startup file may have deleted the first file's buffer: then "main" stays.
+    Buffer* first = first_file_buffer.empty() ? nullptr : find_buffer(first_file_buffer, false, 0);
+    if (first && (core_state.gflags & GF_READ_FIRST)) {
+        switch_to_buffer(first);
+        first->modes |= core_state.gmode;
+        update_display(true);
+        std::string last = message_state.lastmesg;
+        write_message("%s", last);
+        if (main_buffer && main_buffer != first) kill_buffer(main_buffer);
+    } else if (main_buffer) {
+        main_buffer->modes |= core_state.gmode;
+    }
+
+    if (goto_requested && search_requested) {
+        update_display(false);
+        write_message("[Can not search and goto at the same time!]");
+    } else if (goto_requested) {
+        if (cmd_goto_line(TRUE, goto_line) != TRUE ||
+            cmd_forward_character(TRUE, goto_position - 1) != TRUE) {
+            update_display(false);
+            write_message("[Bogus goto argument]");
+        }
+    }
+    // A search request keeps its text in pending_search for the search commands.
+}
+
+bool editor_start(int argc, char** argv) {
+    core_state.exit_requested = false;
+    if (display_open() != TRUE) {
+        if (!core_state.exit_requested) request_exit(1);
+        return false;
+    }
+    init_editor("main");
+    if (core_state.exit_requested) {
+        display_close();
+        return false;
+    }
+    init_case_tables();
+    process_command_line(argc, argv);
+    return true;
+}
+
+int editor_run() {
+    while (true) {
+        editor_loop();
+        core_state.exit_requested = false;
+        run_hook(core_state.exithook);
+        if (core_state.gflags & GF_EXIT) break;
+        core_state.exit_requested = false;
+    }
+    return core_state.exit_value;
+}
+
+void editor_finish() { display_close(); }
+
+int ozmin_main(int argc, char** argv) {
+    editor_reset_state();
+    if (!editor_start(argc, argv)) return core_state.exit_value;
+    int status = editor_run();
+    editor_finish();
+    return status;
+}
