@@ -2,6 +2,7 @@
 
 #include "commands/dot_helpers.h"
 #include "commands/editing_commands.h"
+#include "commands/movement.h"
 #include "core/editor.h"
 #include "display/message.h"
 #include "support/editor_fixture.h"

@@ -2,6 +2,7 @@
 
 #include "commands/dot_helpers.h"
 #include "commands/editing_commands.h"
+#include "commands/movement.h"
 #include "core/bindings.h"
 #include "core/editor.h"
 #include "core/keys.h"
