@@ -39,6 +39,11 @@ struct DisplayState {
     bool timeflag = false;           // $timeflag
     bool dispundo = false;           // $dispundo
     bool opened = false;             // display_open succeeded
+    bool in_update = false;          // update_display is running (not re-entered)
+    bool resize_pending = false;     // a resize arrived during an update
+    int colour_foreground = -1;      // colours last sent during update_physical (-1: unknown)
+    int colour_background = -1;
+    int image_width = 0;             // characters per row of both images
 };
 extern DisplayState display_state;
 
@@ -54,5 +59,18 @@ void move_physical_cursor(int row, int column);
 std::string time_text();
 // Makes sure both images have at least the terminal's size (after a resize).
 void display_grow_images();
+
+// The steps of update_display, in the order it runs them.
+void reframe(Window* window);
+void update_dot_line(Window* window);
+void update_window_rows(Window* window);
+void update_cursor_position();
+void update_extended_line();
+void compute_highlight();
+void restore_extended_rows();
+void repaint_all();
+void update_row(int row);
+// The terminal cursor's place is no longer known (after an erase or a resize).
+void display_forget_cursor();
 
 int cmd_update_screen(int f, int n);

@@ -13,7 +13,9 @@ struct MessageState {
     std::string lastmesg;          // $lastmesg, at most 255 characters
     bool popflag = true;           // $popflag: list buffers pop up
     bool popwait = true;           // $popwait: pop-ups wait after each page
+    int column = 0;                // message-line column after the last character written
 };
+constexpr size_t LASTMESG_MAX = 255;
 extern MessageState message_state;
 
 // One argument of write_message: a number or a text.

@@ -52,6 +52,16 @@ template <typename F> void for_each_window(F fn);
 void select_window(Window* window);
 // Re-lays out the current screen to the terminal's present size (resize).
 void window_fit_screen();
+// Lays the windows of the current screen out over message-line row `rows`: windows
+// that cannot keep a text row are removed (the first one always stays) and the
+// bottom one reaches the message line.
+void window_fit_rows(int rows);
+// R: the window's rows of text (its mode-line row too while $modeflag is FALSE).
+int window_rows(const Window* window);
+// Row of the dot within the window (0 = top_row), or -1 when it is not shown.
+int window_dot_row(const Window* window);
+// Unlinks nothing: releases the buffer and frees the record.
+void window_free(Window* window);
 
 int cmd_redraw_display(int f, int n);
 int cmd_clear_and_redraw(int f, int n);

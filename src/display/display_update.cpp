@@ -1,0 +1,564 @@
+// The display update: reframing, rebuilding rows in the virtual image and writing
+// only the differences to the terminal.
+#include <algorithm>
+#include <new>
+
+#include "commands/columns.h"
+#include "core/editor.h"
+#include "core/status.h"
+#include "display/display.h"
+#include "display/drivers/terminal.h"
+#include "display/message.h"
+#include "display/window.h"
+#include "text/line.h"
+
+namespace {
+
+constexpr int TRACK_UNKNOWN = 1000;
+
+int text_row_limit() {
+    return std::min(terminal().rows, static_cast<int>(display_state.virtual_screen.size()));
+}
+
+bool row_in_use(int row) { return row >= 0 && row < text_row_limit(); }
+
+// Keeps update_display from being re-entered (a resize seen by get_char inside
+// the damaged-list diagnostic is handled after the update).
+struct UpdateGuard {
+    UpdateGuard() { display_state.in_update = true; }
+    ~UpdateGuard() { display_state.in_update = false; }
+    UpdateGuard(const UpdateGuard&) = delete;
+    UpdateGuard& operator=(const UpdateGuard&) = delete;
+};
+
+void damaged_list(const char* text) {
+    force_message(text);
+    if (terminal().get_char) terminal().get_char();
+}
+
+// The bytes of a line from the virtual column already set; rows beyond the last
+// column only repeat the "$", so the walk stops there.
+void put_line_bytes(const Line* line) {
+    int limit = terminal().columns;
+    for (int32_t i = 0; i < line->used; ++i) {
+        if (display_state.vt_column > limit) break;
+        virtual_put(line->at(i));
+    }
+}
+
+// A window row rebuilt from a line (nullptr: after the end of the buffer).
+void build_row(int row, const Window* w, const Line* line) {
+    auto& ds = display_state;
+    ds.tab_base = w->first_column;
+    virtual_move(row, -w->first_column);
+    if (line) put_line_bytes(line);
+    if (ds.vt_column < 0) ds.vt_column = 0;
+    virtual_erase_eol();
+    ds.tab_base = 0;
+}
+
+void on_terminal_resize() {
+    if (display_state.in_update) {
+        display_state.resize_pending = true;
+        return;
+    }
+    display_grow_images();
+    window_fit_screen();
+    display_state.screen_garbled = true;
+    update_display(true);
+}
+
+}  // namespace
+
+int window_rows(const Window* w) { return w->text_rows + (display_state.modeflag ? 0 : 1); }
+
+int window_dot_row(const Window* w) {
+    const Line* header = w->buffer->header_line;
+    const Line* lp = w->top_line;
+    int rows = window_rows(w);
+    for (int i = 0; i < rows && lp; ++i) {
+        if (lp == w->dot_line) return i;
+        if (lp == header) break;
+        lp = lp->next;
+    }
+    return -1;
+}
+
+int display_open() {
+    TerminalDriver& t = terminal();
+    if (t.open) t.open();
+    if (t.open_keyboard) t.open_keyboard();
+    if (t.set_reverse) t.set_reverse(FALSE);
+    auto& ds = display_state;
+    try {
+        ds.virtual_screen.clear();
+        ds.physical_screen.clear();
+        ds.image_width = 0;
+        display_grow_images();
+    } catch (const std::bad_alloc&) {
+        ds.virtual_screen.clear();
+        ds.physical_screen.clear();
+        request_exit(1);
+        return TRUE;
+    }
+    for (VirtualRow& p : ds.physical_screen) p.row_flags = ROW_INVALID;
+    ds.tracked_row = ds.tracked_column = TRACK_UNKNOWN;
+    ds.screen_garbled = true;
+    ds.opened = true;
+    terminal_state.on_resize = on_terminal_resize;
+    return TRUE;
+}
+
+void display_close() {
+    if (!display_state.opened) return;
+    TerminalDriver& t = terminal();
+    erase_message();
+    move_physical_cursor(t.rows, 0);
+    if (t.flush) t.flush();
+    if (t.close) t.close();
+    if (t.close_keyboard) t.close_keyboard();
+    display_state.opened = false;
+    terminal_state.on_resize = nullptr;
+}
+
+void move_physical_cursor(int row, int column) {
+    auto& ds = display_state;
+    TerminalDriver& t = terminal();
+    row = std::clamp(row, 0, std::max(t.rows, 0));
+    column = std::clamp(column, 0, std::max(t.columns - 1, 0));
+    if (row == ds.tracked_row && column == ds.tracked_column) return;
+    if (t.move_cursor) t.move_cursor(row, column);
+    ds.tracked_row = row;
+    ds.tracked_column = column;
+}
+
+void display_forget_cursor() { display_state.tracked_row = display_state.tracked_column = TRACK_UNKNOWN; }
+
+void reframe(Window* w) {
+    auto& ds = display_state;
+    int rows = window_rows(w);
+    Line* header = w->buffer->header_line;
+    if (!w->top_line) w->top_line = header;
+    if (!(w->flags & WIN_REFRAME) && window_dot_row(w) >= 0) return;
+    int i = w->reframe_row;
+    if (ds.sscroll && !(w->flags & WIN_REFRAME)) {
+        Line* forward = w->top_line;
+        Line* backward = w->top_line;
+        bool forward_stopped = forward == header;
+        bool backward_stopped = false;
+        while (!forward_stopped || !backward_stopped) {
+            if (!forward_stopped) {
+                forward = forward->next;
+                if (forward == w->dot_line) {
+                    i = rows - 1;
+                    break;
+                }
+                if (forward == header) {
+                    forward_stopped = true;
+                } else if (forward == w->top_line) {
+                    damaged_list("%Damaged line list: the forward walk came back to the top line");
+                    forward_stopped = true;
+                }
+            }
+            if (!backward_stopped) {
+                backward = backward->prev;
+                if (backward == w->dot_line) {
+                    i = 0;
+                    break;
+                }
+                if (backward == header) {
+                    backward_stopped = true;
+                } else if (backward == w->top_line) {
+                    damaged_list("%Damaged line list: the backward walk came back to the top line");
+                    backward_stopped = true;
+                }
+            }
+        }
+    } else if (i > 0) {
+        i = std::min(i - 1, rows - 1);
+    } else if (i < 0) {
+        i = std::max(i + rows, 0);
+    } else {
+        i = rows / 2;
+    }
+    if (i < 0) {
+        damaged_list("%Damaged line list: negative reframe count");
+        i = 0;
+    }
+    Line* lp = w->dot_line;
+    while (i-- > 0 && lp->prev != header) lp = lp->prev;
+    w->top_line = lp;
+    w->flags |= WIN_REDRAW;
+    w->flags &= ~WIN_REFRAME;
+}
+
+void update_dot_line(Window* w) {
+    auto& ds = display_state;
+    int offset = window_dot_row(w);
+    if (offset < 0) return;
+    int row = w->top_row + offset;
+    if (!row_in_use(row)) return;
+    VirtualRow& v = ds.virtual_screen[row];
+    v.row_flags |= ROW_CHANGED;
+    ds.tab_base = w->first_column;
+    virtual_move(row, -w->first_column);
+    put_line_bytes(w->dot_line);
+    v.wanted_foreground = w->foreground;
+    v.wanted_background = w->background;
+    virtual_erase_eol();
+    ds.tab_base = 0;
+}
+
+void update_window_rows(Window* w) {
+    auto& ds = display_state;
+    const Line* header = w->buffer->header_line;
+    const Line* line = w->top_line;
+    int rows = window_rows(w);
+    for (int k = 0; k < rows; ++k) {
+        int row = w->top_row + k;
+        if (!row_in_use(row)) break;
+        VirtualRow& v = ds.virtual_screen[row];
+        v.row_flags |= ROW_CHANGED;
+        v.highlight_start = 999;
+        v.highlight_end = 0;
+        bool text = line && line != header;
+        build_row(row, w, text ? line : nullptr);
+        if (text) line = line->next;
+        v.wanted_foreground = w->foreground;
+        v.wanted_background = w->background;
+    }
+}
+
+void update_extended_line() {
+    auto& ds = display_state;
+    TerminalDriver& t = terminal();
+    Window* w = window_state.current_window;
+    int scroll = std::max(t.scroll_size, 1);
+    ds.extended_base = ds.cursor_column - ((ds.cursor_column - t.columns) % scroll + t.margin) + 1;
+    if (!row_in_use(ds.cursor_row)) return;
+    ds.tab_base = w->first_column + ds.extended_base;
+    virtual_move(ds.cursor_row, -ds.tab_base);
+    put_line_bytes(w->dot_line);
+    virtual_erase_eol();
+    ds.tab_base = 0;
+    ds.virtual_screen[ds.cursor_row].text[0] = '$';
+}
+
+void update_cursor_position() {
+    auto& ds = display_state;
+    TerminalDriver& t = terminal();
+    Window* w = window_state.current_window;
+    ds.extended_base = 0;
+    int offset = window_dot_row(w);
+    if (offset < 0) {
+        // The dot left the window without a flag saying so: reframe now.
+        reframe(w);
+        offset = std::max(window_dot_row(w), 0);
+    }
+    ds.cursor_row = w->top_row + offset;
+    ds.cursor_column = current_column() - w->first_column;
+    int jump = std::clamp(ds.hjump, 1, std::max(t.columns - 1, 1));
+    while (ds.cursor_column < 0) {
+        int steps = (-ds.cursor_column + jump - 1) / jump;
+        int available = w->first_column / jump;
+        int taken = std::min(steps, available);
+        if (taken > 0) {
+            ds.cursor_column += taken * jump;
+            w->first_column -= taken * jump;
+        } else {
+            ds.cursor_column += w->first_column;
+            w->first_column = 0;
+        }
+        w->flags |= WIN_REDRAW | WIN_MODELINE;
+    }
+    if (ds.hscroll) {
+        if (ds.cursor_column >= t.columns - 1) {
+            int steps = (ds.cursor_column - (t.columns - 1)) / jump + 1;
+            ds.cursor_column -= steps * jump;
+            w->first_column += steps * jump;
+            w->flags |= WIN_REDRAW | WIN_MODELINE;
+        }
+    } else if (ds.cursor_column >= t.columns - 1) {
+        if (row_in_use(ds.cursor_row))
+            ds.virtual_screen[ds.cursor_row].row_flags |= ROW_CHANGED | ROW_EXTENDED;
+        update_extended_line();
+    }
+}
+
+void restore_extended_rows() {
+    auto& ds = display_state;
+    TerminalDriver& t = terminal();
+    for (Window* w = window_state.window_list; w; w = w->next) {
+        int rows = window_rows(w);
+        bool any = false;
+        for (int k = 0; k < rows && !any; ++k)
+            any = row_in_use(w->top_row + k) &&
+                  (ds.virtual_screen[w->top_row + k].row_flags & ROW_EXTENDED);
+        if (!any) continue;
+        const Line* header = w->buffer->header_line;
+        const Line* line = w->top_line;
+        for (int k = 0; k < rows; ++k) {
+            int row = w->top_row + k;
+            if (!row_in_use(row)) break;
+            VirtualRow& v = ds.virtual_screen[row];
+            bool text = line && line != header;
+            bool keep = w == window_state.current_window && row == ds.cursor_row &&
+                        ds.cursor_column >= t.columns - 1;
+            if ((v.row_flags & ROW_EXTENDED) && !keep) {
+                build_row(row, w, text ? line : nullptr);
+                v.row_flags &= ~ROW_EXTENDED;
+                v.row_flags |= ROW_CHANGED;
+            }
+            if (text) line = line->next;
+        }
+    }
+}
+
+void compute_highlight() {
+    auto& ds = display_state;
+    Window* w = window_state.current_window;
+    int h = ds.hilight;
+    if (h < 0 || h > 14 || !w->mark_line[h] || !w->mark_line[h + 1]) return;
+    const Line* header = w->buffer->header_line;
+    const Line* target[2] = {w->mark_line[h], w->mark_line[h + 1]};
+    int mark_row[2] = {0, 0};
+    bool found[2] = {false, false};
+    // Both walkers run at the same pace; the forward one passes the header line
+    // (a mark may sit there, at the end of the buffer) and the backward one stops
+    // on it. A mark met by neither is not in the buffer: nothing is highlighted.
+    const Line* forward = w->top_line;
+    const Line* backward = w->top_line;
+    bool forward_done = false, backward_done = false;
+    for (int step = 0; !(found[0] && found[1]) && !(forward_done && backward_done); ++step) {
+        if (!forward_done) {
+            for (int m = 0; m < 2; ++m)
+                if (!found[m] && forward == target[m]) {
+                    found[m] = true;
+                    mark_row[m] = step;
+                }
+            if (forward == header) forward_done = true;
+            else forward = forward->next;
+        }
+        if (!backward_done) {
+            backward = backward->prev;
+            if (backward == header) {
+                backward_done = true;
+            } else {
+                for (int m = 0; m < 2; ++m)
+                    if (!found[m] && backward == target[m]) {
+                        found[m] = true;
+                        mark_row[m] = -(step + 1);
+                    }
+            }
+        }
+    }
+    if (!found[0] || !found[1]) return;
+    int rows = window_rows(w);
+    if ((mark_row[0] < 0 && mark_row[1] < 0) || (mark_row[0] >= rows && mark_row[1] >= rows)) return;
+    int mark_column[2] = {display_column(target[0], w->mark_offset[h]),
+                          display_column(target[1], w->mark_offset[h + 1])};
+    int first = 0, second = 1;
+    if (mark_row[1] < mark_row[0] || (mark_row[1] == mark_row[0] && mark_column[1] < mark_column[0]))
+        std::swap(first, second);
+    const Line* line = w->top_line;
+    for (int k = 0; k < rows; ++k) {
+        int row = w->top_row + k;
+        if (!row_in_use(row)) break;
+        VirtualRow& v = ds.virtual_screen[row];
+        if (k >= mark_row[first] && k <= mark_row[second]) {
+            int start = 0;
+            int end = line == header ? 0 : display_column(line, line->used);
+            if (k == mark_row[first]) start = mark_column[first];
+            if (k == mark_row[second]) end = mark_column[second];
+            int shift = w->first_column + ((v.row_flags & ROW_EXTENDED) ? ds.extended_base : 0);
+            v.highlight_start = start - shift;
+            v.highlight_end = end - shift;
+        } else {
+            v.highlight_start = 999;
+            v.highlight_end = 0;
+        }
+        if (line != header) line = line->next;
+    }
+    w->flags |= WIN_REDRAW;
+}
+
+void repaint_all() {
+    auto& ds = display_state;
+    TerminalDriver& t = terminal();
+    int limit = text_row_limit();
+    for (int row = 0; row < limit; ++row) {
+        VirtualRow& v = ds.virtual_screen[row];
+        v.row_flags |= ROW_CHANGED;
+        v.shown_foreground = terminal_state.global_foreground;
+        v.shown_background = terminal_state.global_background;
+        VirtualRow& p = ds.physical_screen[row];
+        std::fill(p.text.begin(), p.text.end(), ' ');
+        p.highlight_start = 999;
+        p.highlight_end = 0;
+        p.row_flags &= ~ROW_INVALID;
+    }
+    if (t.set_reverse) t.set_reverse(FALSE);
+    if (t.set_foreground) t.set_foreground(terminal_state.global_foreground);
+    if (t.set_background) t.set_background(terminal_state.global_background);
+    move_physical_cursor(0, 0);
+    if (t.erase_to_eop) t.erase_to_eop();
+    display_forget_cursor();
+    ds.screen_garbled = false;
+    message_state.message_present = false;
+    erase_message();
+}
+
+void update_row(int row) {
+    auto& ds = display_state;
+    TerminalDriver& t = terminal();
+    VirtualRow& v = ds.virtual_screen[row];
+    VirtualRow& p = ds.physical_screen[row];
+    int columns = t.columns;
+    const std::string& vt = v.text;
+    std::string& pt = p.text;
+    bool invalid = p.row_flags & ROW_INVALID;
+    int start = 0, end = columns;
+    bool nonblank_tail = invalid;
+    if (!invalid) {
+        while (start < columns && vt[start] == pt[start]) ++start;
+        while (end > start && vt[end - 1] == pt[end - 1]) {
+            if (vt[end - 1] != ' ') nonblank_tail = true;
+            --end;
+        }
+    }
+    if (v.wanted_foreground != v.shown_foreground || v.wanted_background != v.shown_background) {
+        v.shown_foreground = v.wanted_foreground;
+        v.shown_background = v.wanted_background;
+        start = 0;
+        end = columns;
+        nonblank_tail = invalid;
+    }
+    if (ds.colour_foreground != v.shown_foreground) {
+        if (t.set_foreground) t.set_foreground(v.shown_foreground);
+        ds.colour_foreground = v.shown_foreground;
+    }
+    if (ds.colour_background != v.shown_background) {
+        if (t.set_background) t.set_background(v.shown_background);
+        ds.colour_background = v.shown_background;
+    }
+    if (p.highlight_start != v.highlight_start || p.highlight_end != v.highlight_end) {
+        int low = std::max(std::min(p.highlight_start, v.highlight_start), 0);
+        int high = std::min(std::max(p.highlight_end, v.highlight_end), columns);
+        if (start >= end) {
+            start = low;
+            end = high;
+        } else {
+            start = std::min(start, low);
+            end = std::max(end, high);
+        }
+        p.highlight_start = v.highlight_start;
+        p.highlight_end = v.highlight_end;
+    }
+    if (!invalid && start >= end) {
+        v.row_flags &= ~ROW_CHANGED;
+        return;
+    }
+    int hs = v.highlight_start, he = v.highlight_end;
+    auto lit = [&](int column) { return hs <= column && column < he; };
+    int stop = end;
+    if (!nonblank_tail && terminal_state.eol_erase_available && t.erase_to_eol) {
+        int s = end;
+        while (s > start && vt[s - 1] == ' ') --s;
+        // One erase paints the rest of the row in one reverse state: never erase
+        // across the edge of the highlight.
+        if (s < columns && hs < columns && he > s && !(hs <= s && he >= columns)) s = std::min(std::max(s, he), end);
+        if (end - s > 3) stop = s;
+    }
+    move_physical_cursor(row, start);
+    bool reverse = false;
+    for (int column = start; column < stop; ++column) {
+        bool on = lit(column);
+        if (on != reverse) {
+            if (t.set_reverse) t.set_reverse(on);
+            reverse = on;
+        }
+        t.put_char(static_cast<unsigned char>(vt[column]));
+        ++ds.tracked_column;
+        pt[column] = vt[column];
+    }
+    if (stop < end) {
+        bool on = lit(stop);
+        if (on != reverse) {
+            if (t.set_reverse) t.set_reverse(on);
+            reverse = on;
+        }
+        t.erase_to_eol();
+        display_forget_cursor();
+        std::fill(pt.begin() + stop, pt.begin() + columns, ' ');
+    }
+    p.row_flags &= ~ROW_INVALID;
+    v.row_flags &= ~ROW_CHANGED;
+    if (reverse && t.set_reverse) t.set_reverse(FALSE);
+}
+
+void update_physical(bool force) {
+    auto& ds = display_state;
+    TerminalDriver& t = terminal();
+    if (!ds.opened || !t.put_char) return;
+    display_grow_images();
+    ds.colour_foreground = ds.colour_background = -1;
+    int limit = text_row_limit();
+    for (int row = 0; row < limit; ++row) {
+        if (!(ds.virtual_screen[row].row_flags & ROW_CHANGED)) continue;
+        if (!force && t.type_ahead && t.type_ahead()) break;
+        update_row(row);
+    }
+}
+
+int update_display(bool force) {
+    auto& ds = display_state;
+    TerminalDriver& t = terminal();
+    if (!ds.opened || ds.in_update) return TRUE;
+    if (!force && ((t.type_ahead && t.type_ahead()) || core_state.macro_mode == MACRO_PLAY)) return TRUE;
+    Window* current = window_state.current_window;
+    if (!window_state.window_list || !current || !current->buffer) return TRUE;
+    {
+        UpdateGuard guard;
+        display_grow_images();
+        for (Window* w = window_state.window_list; w; w = w->next) {
+            if (w->flags == 0) continue;
+            reframe(w);
+            if ((w->flags & ~WIN_MODELINE) == WIN_EDITED)
+                update_dot_line(w);
+            else if (w->flags & ~WIN_MOVED)
+                update_window_rows(w);
+            if (w->flags & WIN_MODELINE) update_mode_line(w);
+            w->flags = 0;
+            w->reframe_row = 0;
+        }
+        update_cursor_position();
+        if (current->flags & WIN_REDRAW) {
+            update_window_rows(current);
+            // The rebuild covered the extended dot row: extend it again.
+            if (!ds.hscroll && ds.cursor_column >= t.columns - 1) update_extended_line();
+        }
+        if (current->flags & WIN_MODELINE) update_mode_line(current);
+        current->flags = 0;
+        compute_highlight();
+        restore_extended_rows();
+        if (ds.screen_garbled) {
+            if (core_state.gflags & GF_NO_REPAINT)
+                ds.screen_garbled = false;
+            else
+                repaint_all();
+        }
+        update_physical(force);
+        move_physical_cursor(ds.cursor_row, ds.cursor_column - ds.extended_base);
+        if (t.flush) t.flush();
+    }
+    if (ds.resize_pending) {
+        ds.resize_pending = false;
+        on_terminal_resize();
+    }
+    return TRUE;
+}
+
+int cmd_update_screen(int, int) {
+    update_display(true);
+    return TRUE;
+}

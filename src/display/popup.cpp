@@ -1,0 +1,85 @@
+// Pop-up lists: a buffer's lines drawn over the whole screen, page by page.
+#include "core/editor.h"
+#include "core/status.h"
+#include "display/display.h"
+#include "display/drivers/terminal.h"
+#include "display/message.h"
+#include "display/window.h"
+#include "text/buffer.h"
+#include "text/line.h"
+
+namespace {
+
+constexpr char barrier[] = "------------------------------------------";
+
+void popup_row(int row, const Line* line) {
+    auto& ds = display_state;
+    if (row < 0 || row >= static_cast<int>(ds.virtual_screen.size())) return;
+    ds.tab_base = 0;
+    virtual_move(row, 0);
+    if (line) {
+        int limit = terminal().columns;
+        for (int32_t i = 0; i < line->used && ds.vt_column <= limit; ++i) virtual_put(line->at(i));
+    }
+    virtual_erase_eol();
+    VirtualRow& v = ds.virtual_screen[row];
+    v.wanted_foreground = terminal_state.global_foreground;
+    v.wanted_background = terminal_state.global_background;
+    v.highlight_start = 999;
+    v.highlight_end = 0;
+    v.row_flags = (v.row_flags & ~ROW_EXTENDED) | ROW_CHANGED;
+}
+
+// Reads the key that ends a page; TRUE when it was the space bar. Any other key
+// is left for the editor loop as its next key.
+bool wait_for_space() {
+    int key = read_key();
+    if (key == ' ') return true;
+    core_state.pending_key = key;
+    core_state.pending_key_waiting = true;
+    return false;
+}
+
+}  // namespace
+
+int popup_list(Buffer* buffer) {
+    if (!buffer) return FALSE;
+    append_line(buffer, barrier);
+    if (!display_state.opened) return TRUE;
+    terminal_state.mouse_move_enabled = false;
+    int page = terminal().rows - (display_state.modeflag ? 1 : 0);
+    if (page < 1) page = 1;
+    const Line* header = buffer->header_line;
+    int row = 0;
+    bool later_page = false;
+    bool page_shown = false;
+    for (const Line* lp = header->next; lp != header; lp = lp->next) {
+        popup_row(row++, lp);
+        page_shown = false;
+        if (row < page) continue;
+        update_physical(false);
+        write_message("--- more ---");
+        if (terminal().flush) terminal().flush();
+        page_shown = true;
+        if (message_state.popwait && !wait_for_space()) {
+            flag_all_windows();
+            terminal_state.mouse_move_enabled = true;
+            return TRUE;
+        }
+        row = 0;
+        later_page = true;
+        if (lp->next == header) break;
+    }
+    if (!page_shown) {
+        // A short last page does not leave lines of the page before under the list.
+        if (later_page)
+            for (int r = row; r < page; ++r) popup_row(r, nullptr);
+        if (later_page && message_state.message_present) erase_message();
+        update_physical(false);
+        if (terminal().flush) terminal().flush();
+        if (message_state.popwait) wait_for_space();
+    }
+    flag_all_windows();
+    terminal_state.mouse_move_enabled = true;
+    return TRUE;
+}

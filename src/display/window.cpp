@@ -1,0 +1,151 @@
+// Windows: the window list of the current screen, buffer attachment and the
+// operations other subsystems use.
+#include <algorithm>
+
+#include "core/status.h"
+#include "display/display.h"
+#include "display/drivers/terminal.h"
+#include "display/message.h"
+#include "display/screen.h"
+#include "display/window.h"
+#include "text/memory.h"
+
+WindowState window_state;
+
+void flag_mode_lines() {
+    for (Window* w = window_state.window_list; w; w = w->next) w->flags |= WIN_MODELINE;
+}
+
+void flag_all_windows() {
+    for (Window* w = window_state.window_list; w; w = w->next) w->flags |= WIN_REDRAW | WIN_MODELINE;
+}
+
+void window_attach(Window* window, Buffer* buffer) {
+    window->buffer = buffer;
+    if (buffer) ++buffer->view_count;
+}
+
+void window_release_buffer(Window* window) {
+    Buffer* bp = window->buffer;
+    if (!bp) return;
+    window->buffer = nullptr;
+    if (--bp->view_count > 0) return;
+    bp->view_count = 0;
+    bp->dot_line = window->dot_line;
+    bp->dot_offset = window->dot_offset;
+    bp->mark_line = window->mark_line;
+    bp->mark_offset = window->mark_offset;
+    bp->first_column = window->first_column;
+}
+
+void window_free(Window* window) {
+    if (!window) return;
+    window_release_buffer(window);
+    if (window_state.saved_window == window) window_state.saved_window = nullptr;
+    window->~Window();
+    memory_free(window);
+}
+
+void select_window(Window* window) {
+    window_state.current_window = window;
+    text_state.current_buffer = window->buffer;
+    flag_mode_lines();
+}
+
+int current_window_line() {
+    const Window* w = window_state.current_window;
+    if (!w || !w->buffer) return 0;
+    const Line* header = w->buffer->header_line;
+    int n = 1;
+    for (const Line* lp = w->top_line; lp; lp = lp->next, ++n) {
+        if (lp == w->dot_line) return n;
+        if (lp == header) break;
+    }
+    // The dot is above the top line (no update since it moved).
+    n = 0;
+    for (const Line* lp = w->top_line; lp && lp != header; --n) {
+        lp = lp->prev;
+        if (lp == w->dot_line) return n;
+    }
+    return 1;
+}
+
+int current_window_number() {
+    int n = 1;
+    for (Window* w = window_state.window_list; w; w = w->next, ++n)
+        if (w == window_state.current_window) return n;
+    return 0;
+}
+
+int window_count() {
+    int n = 0;
+    for (Window* w = window_state.window_list; w; w = w->next) ++n;
+    return n;
+}
+
+int show_buffer(Buffer* bp) {
+    if (!bp) return FALSE;
+    bool shown = false;
+    for (Window* w = window_state.window_list; w; w = w->next) shown |= w->buffer == bp;
+    if (!shown) {
+        if (message_state.popflag) return popup_list(bp);
+        if (!window_state.window_list->next && cmd_split_current_window(FALSE, 1) != TRUE) return FALSE;
+        Window* target = window_state.window_list;
+        while (target && target == window_state.current_window) target = target->next;
+        if (!target) return FALSE;
+        window_release_buffer(target);
+        window_attach(target, bp);
+    }
+    for_each_window([bp](Window* w) {
+        if (w->buffer != bp) return;
+        w->top_line = w->dot_line = bp->header_line->next;
+        w->dot_offset = 0;
+        w->mark_line.fill(nullptr);
+        w->mark_offset.fill(0);
+        w->flags |= WIN_REDRAW | WIN_MODELINE;
+    });
+    bp->modes |= MD_VIEW;
+    flag_mode_lines();
+    return TRUE;
+}
+
+void window_fit_rows(int rows) {
+    Window* first = window_state.window_list;
+    if (!first) return;
+    // Keep the windows that still get a text row above their mode line.
+    Window* last = first;
+    for (Window* w = first->next; w && w->top_row <= rows - 2; w = w->next) last = w;
+    while (Window* gone = last->next) {
+        last->next = gone->next;
+        if (window_state.current_window == gone) window_state.current_window = nullptr;
+        window_free(gone);
+    }
+    if (first->top_row != 0) first->top_row = 0;
+    last->text_rows = std::max(rows - 1 - last->top_row, 0);
+    for (Window* w = first; w; w = w->next) w->flags |= WIN_REDRAW | WIN_MODELINE;
+    if (!window_state.current_window) window_state.current_window = first;
+    text_state.current_buffer = window_state.current_window->buffer;
+    if (Screen* s = current_screen()) s->first_window = first;
+}
+
+void window_fit_screen() {
+    TerminalDriver& t = terminal();
+    display_grow_images();
+    window_fit_rows(t.rows);
+    int n = t.columns;
+    t.margin = n / 10;
+    t.scroll_size = std::max(n - 2 * (n / 10), 1);
+    display_state.hjump = std::clamp(display_state.hjump, 1, std::max(n - 1, 1));
+    t.row_origin = std::clamp(t.row_origin, 0, std::max(t.max_rows - t.rows, 0));
+    t.column_origin = std::clamp(t.column_origin, 0, std::max(t.max_columns - t.columns, 0));
+    for (Window* w = window_state.window_list; w; w = w->next) w->flags |= WIN_MOVED | WIN_REDRAW | WIN_MODELINE;
+    display_state.screen_garbled = true;
+    // Every screen takes the new size: the shown one now, the others are laid
+    // out again when they are next shown.
+    for (Screen* s = screen_state.screen_list; s; s = s->next) {
+        s->rows = t.rows;
+        s->columns = t.columns;
+        s->row_origin = t.row_origin;
+        s->column_origin = t.column_origin;
+    }
+}
