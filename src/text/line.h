@@ -8,6 +8,10 @@
 
 struct Buffer;
 
+// The longest line: capacities rounded up to 16 still fit in 32 bits. Insertions and
+// joins that would pass it are refused with "%Line too long".
+constexpr int32_t LINE_MAX_LENGTH = 0x7FFFFFF0;
+
 // One line of a buffer's circular list through its header line. The text is stored
 // inline after the record; size and used are 32-bit, so lines are not limited to
 // 32767 bytes.
@@ -41,7 +45,8 @@ int append_line(Buffer* buffer, std::string_view text);
 std::string current_line_text();  // at most 127 bytes ($line)
 int replace_current_line(std::string_view text);
 
-// Links `line` before `before` in a list.
+// Links `line` before `before` in a list. Code that links or unlinks lines of a
+// buffer by other means must set the buffer's cached_line to nullptr.
 void line_link_before(Line* line, Line* before);
 
 // 1 for the first line, counting forward to `line` or the header line (which gives

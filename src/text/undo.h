@@ -14,6 +14,8 @@ struct UndoRecord {
     int32_t line;       // dot line number when made (first line is 1)
     int32_t offset;     // dot offset when made
     int32_t count;      // characters or repetitions
+    int32_t end_line;   // INSC: line number and offset just after the text it covers,
+    int32_t end_offset; //   so only insertions that continue it are merged
     char data[1];       // one byte, or for DSTR count bytes and a terminating zero
 };
 

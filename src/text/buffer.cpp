@@ -1,0 +1,246 @@
+// Buffers: the list ordered by name, creating, clearing, switching and deleting.
+#include "text/buffer.h"
+
+#include <new>
+
+#include "core/bindings.h"
+#include "core/editor.h"
+#include "display/message.h"
+#include "display/window.h"
+#include "files/file_commands.h"
+#include "prompts/prompt.h"
+#include "text/line.h"
+#include "text/line_internal.h"
+#include "text/memory.h"
+#include "text/undo.h"
+
+TextState text_state;
+
+const std::array<std::string_view, MODE_COUNT> mode_names = {
+    "WRAP", "CMODE", "SPELL", "EXACT", "VIEW", "OVER", "MAGIC", "CRYPT", "ASAVE", "REP", "ABBREV"};
+
+namespace {
+
+// Releases a chain of lines linked by next and ended by nullptr (hidden by narrowing).
+void release_chain(Line* line) {
+    while (line) {
+        Line* next = line->next;
+        line_release(line);
+        line = next;
+    }
+}
+
+// Every line of the buffer's list goes; every position on them ends at the header.
+void release_text(Buffer* buffer) {
+    Line* header = buffer->header_line;
+    for_each_window([&](Window* w) {
+        if (w->buffer != buffer) return;
+        w->top_line = header;
+        w->dot_line = header;
+        w->dot_offset = 0;
+        for (int i = 0; i < NUM_MARKS; ++i) {
+            if (w->mark_line[i]) {
+                w->mark_line[i] = header;
+                w->mark_offset[i] = 0;
+            }
+        }
+    });
+    Line* line = header->next;
+    while (line != header) {
+        Line* next = line->next;
+        line_release(line);
+        line = next;
+    }
+    header->next = header->prev = header;
+    buffer->cached_line = nullptr;
+}
+
+// Releases a buffer no window shows (or whose windows are already gone).
+void destroy_buffer(Buffer* buffer) {
+    Line* header = buffer->header_line;
+    for (Line* line = header->next; line != header;) {
+        Line* next = line->next;
+        line_release(line);
+        line = next;
+    }
+    release_chain(buffer->narrow_top);
+    release_chain(buffer->narrow_bottom);
+    discard_undo(buffer);
+    line_release(buffer->header_line);
+    buffer->~Buffer();
+    memory_free(buffer);
+}
+
+void copy_window_position(Window* to, const Window* from) {
+    to->dot_line = from->dot_line;
+    to->dot_offset = from->dot_offset;
+    to->mark_line = from->mark_line;
+    to->mark_offset = from->mark_offset;
+    to->first_column = from->first_column;
+}
+
+}  // namespace
+
+Buffer* find_buffer(std::string_view name, bool create, int flags) {
+    if (name.size() > BUFFER_NAME_MAX) name = name.substr(0, BUFFER_NAME_MAX);
+    for (Buffer* b = text_state.buffer_list; b; b = b->next)
+        if (b->name == name) return b;
+    if (!create) return nullptr;
+    void* block = memory_alloc(sizeof(Buffer));
+    if (!block) return nullptr;
+    Line* header = line_alloc(0);
+    if (!header) {
+        memory_free(block);
+        return nullptr;
+    }
+    Buffer* b = new (block) Buffer{};
+    b->header_line = header;
+    b->dot_line = header;
+    b->last_used = text_state.use_counter;
+    b->flags = flags;
+    b->modes = core_state.gmode;
+    b->name = std::string(name);
+
+    Buffer*& first = text_state.buffer_list;
+    if (!first || name < std::string_view(first->name)) {
+        b->next = first;
+        first = b;
+    } else {
+        Buffer* after = first;
+        while (after->next && std::string_view(after->next->name) <= name) after = after->next;
+        b->next = after->next;
+        after->next = b;
+    }
+    return b;
+}
+
+int clear_buffer(Buffer* buffer) {
+    if (!(buffer->flags & BF_INVISIBLE) && (buffer->flags & BF_CHANGED)) {
+        int answer = prompt_yes_no("Discard changes");
+        if (answer != TRUE) return answer;
+    }
+    buffer->flags &= ~BF_CHANGED;
+    release_text(buffer);
+    buffer->dot_line = buffer->header_line;
+    buffer->dot_offset = 0;
+    buffer->mark_line.fill(nullptr);
+    buffer->mark_offset.fill(0);
+    buffer->first_column = 0;
+    discard_undo(buffer);
+    return TRUE;
+}
+
+int switch_to_buffer(Buffer* buffer) {
+    run_hook(core_state.exbhook);
+    Window* cw = window_state.current_window;
+    Buffer* old = cw ? cw->buffer : nullptr;
+    if (old) {
+        if (--old->view_count <= 0) {
+            old->view_count = 0;
+            old->dot_line = cw->dot_line;
+            old->dot_offset = cw->dot_offset;
+            old->mark_line = cw->mark_line;
+            old->mark_offset = cw->mark_offset;
+            old->first_column = cw->first_column;
+        }
+    }
+    ++text_state.use_counter;
+    text_state.current_buffer = buffer;
+    buffer->last_used = text_state.use_counter;
+    if (!buffer->active) {
+        read_file_into_buffer(buffer->file_name);
+        buffer->dot_line = buffer->header_line->next;
+        buffer->dot_offset = 0;
+        buffer->active = true;
+    }
+    if (cw) {
+        cw->buffer = buffer;
+        cw->top_line = buffer->header_line;
+        cw->flags |= WIN_REFRAME | WIN_REDRAW | WIN_MODELINE;
+        if (buffer->view_count == 0) {
+            cw->dot_line = buffer->dot_line ? buffer->dot_line : buffer->header_line;
+            cw->dot_offset = buffer->dot_offset;
+            cw->mark_line = buffer->mark_line;
+            cw->mark_offset = buffer->mark_offset;
+            cw->first_column = buffer->first_column;
+        } else {
+            Window* other = nullptr;
+            for_each_window([&](Window* w) {
+                if (!other && w != cw && w->buffer == buffer) other = w;
+            });
+            if (other) copy_window_position(cw, other);
+        }
+        ++buffer->view_count;
+    }
+    run_hook(core_state.bufhook);
+    return TRUE;
+}
+
+int kill_buffer(Buffer* buffer) {
+    if (buffer->view_count != 0) {
+        write_message("Buffer is being displayed");
+        return FALSE;
+    }
+    if (buffer->exec_count != 0) {
+        write_message("%%Can not kill an executing buffer");
+        return FALSE;
+    }
+    buffer->params.clear();
+    remove_procedure_bindings(buffer);
+    discard_undo(buffer);
+    int status = clear_buffer(buffer);
+    if (status != TRUE) return status;
+    Buffer** link = &text_state.buffer_list;
+    while (*link && *link != buffer) link = &(*link)->next;
+    if (*link) *link = buffer->next;
+    if (text_state.current_buffer == buffer) text_state.current_buffer = nullptr;
+    destroy_buffer(buffer);
+    return TRUE;
+}
+
+Buffer* default_next_buffer() {
+    Buffer* current = text_state.current_buffer;
+    if (!text_state.buffer_list) return nullptr;
+    Buffer* b = current && current->next ? current->next : text_state.buffer_list;
+    while (b != current) {
+        if (!(b->flags & BF_INVISIBLE)) return b;
+        b = b->next ? b->next : text_state.buffer_list;
+        if (!current && b == text_state.buffer_list) break;
+    }
+    return nullptr;
+}
+
+bool any_changed_buffer() {
+    for (Buffer* b = text_state.buffer_list; b; b = b->next)
+        if (!(b->flags & BF_INVISIBLE) && (b->flags & BF_CHANGED)) return true;
+    return false;
+}
+
+Buffer* least_recently_used_buffer() {
+    Buffer* best = nullptr;
+    for (Buffer* b = text_state.buffer_list; b; b = b->next)
+        if (b->last_used > 0 && (!best || b->last_used < best->last_used)) best = b;
+    return best;
+}
+
+void free_all_buffers() {
+    Buffer* b = text_state.buffer_list;
+    text_state.buffer_list = nullptr;
+    text_state.current_buffer = nullptr;
+    while (b) {
+        Buffer* next = b->next;
+        destroy_buffer(b);
+        b = next;
+    }
+}
+
+std::string buffer_text(const Buffer* buffer) {
+    std::string text;
+    if (!buffer) return text;
+    const Line* header = buffer->header_line;
+    for (const Line* l = header->next; l != header; l = l->next) {
+        text += l->view();
+        text += '\n';
+    }
+    return text;
+}

@@ -1,0 +1,235 @@
+// The line record: allocation, linking, freeing with the window fix-up, the
+// buffer-changed bookkeeping, list-buffer appends and line numbers.
+#include "text/line.h"
+
+#include <cstring>
+#include <new>
+
+#include "core/status.h"
+#include "display/message.h"
+#include "display/window.h"
+#include "text/buffer.h"
+#include "text/line_internal.h"
+#include "text/memory.h"
+
+bool line_too_long(int64_t length) {
+    if (length <= LINE_MAX_LENGTH) return false;
+    write_message("%%Line too long");
+    return true;
+}
+
+Line* line_alloc_capacity(int32_t capacity) {
+    if (capacity < 0) capacity = 0;
+    void* block = memory_alloc(sizeof(Line) + static_cast<size_t>(capacity));
+    if (!block) {
+        force_message("%Out of memory");
+        return nullptr;
+    }
+    Line* line = static_cast<Line*>(block);
+    line->next = line->prev = line;
+    line->size = capacity;
+    line->used = 0;
+    return line;
+}
+
+Line* line_alloc(int32_t used) {
+    Line* line = line_alloc_capacity(used);
+    if (line) line->used = line->size;
+    return line;
+}
+
+void line_release(Line* line) { memory_free(line); }
+
+void line_unlink(Line* line) {
+    line->prev->next = line->next;
+    line->next->prev = line->prev;
+    line->next = line->prev = line;
+}
+
+static void link_raw(Line* line, Line* before) {
+    line->next = before;
+    line->prev = before->prev;
+    before->prev->next = line;
+    before->prev = line;
+}
+
+void line_cache_set(Buffer* b, Line* line, int32_t number) {
+    // The header's number changes when hidden lines come back, so the cache holds the
+    // last line instead.
+    if (line == b->header_line) {
+        line = line->prev;
+        --number;
+    }
+    if (line == b->header_line) {
+        b->cached_line = nullptr;
+        return;
+    }
+    b->cached_line = line;
+    b->cached_number = number;
+    b->cached_first = b->header_line->next;
+}
+
+void line_cache_replace(Buffer* b, Line* old, Line* replacement) {
+    if (b->cached_line == old) b->cached_line = replacement;
+    if (b->cached_line) b->cached_first = b->header_line->next;
+}
+
+void line_link_before_in(Buffer* b, Line* line, Line* before) {
+    if (!b->cached_line) {
+        link_raw(line, before);
+        return;
+    }
+    if (before == b->header_line) {
+        // Appending renumbers no text line.
+        link_raw(line, before);
+        b->cached_first = b->header_line->next;
+        return;
+    }
+    int32_t n = line_number(b, before);  // cheap when the cache is near `before`
+    link_raw(line, before);
+    line_cache_set(b, before, n + 1);
+}
+
+void line_link_before(Line* line, Line* before) {
+    Buffer* owner = nullptr;
+    for (Buffer* b = text_state.buffer_list; b && !owner; b = b->next)
+        if (b->header_line == before || (b->cached_line && b->cached_line == before)) owner = b;
+    if (owner) {
+        line_link_before_in(owner, line, before);
+        return;
+    }
+    link_raw(line, before);
+    for (Buffer* b = text_state.buffer_list; b; b = b->next) b->cached_line = nullptr;
+}
+
+// Moves every reference to `line` onto its next line, then unlinks and releases it.
+static void free_with_fixup(Line* line) {
+    Line* next = line->next;
+    line_move_top_lines(line, next);
+    line_for_each_position([&](Line*& l, int32_t& offset, bool) {
+        if (l == line) {
+            l = next;
+            offset = 0;
+        }
+    });
+    line_unlink(line);
+    line_release(line);
+}
+
+void line_replace_in(Buffer* b, Line* old, Line* replacement) {
+    link_raw(replacement, old);
+    line_unlink(old);
+    line_cache_replace(b, old, replacement);
+}
+
+void line_free_in(Buffer* b, Line* line) {
+    if (b->cached_line) {
+        if (b->cached_line != line && line->next != b->header_line) {
+            line_number(b, line);  // re-anchors the cache on `line`
+        }
+        if (b->cached_line == line) {
+            if (line->next != b->header_line) {
+                b->cached_line = line->next;
+            } else if (line->prev != b->header_line) {
+                b->cached_line = line->prev;
+                --b->cached_number;
+            } else {
+                b->cached_line = nullptr;
+            }
+        }
+    }
+    free_with_fixup(line);
+    if (b->cached_line) b->cached_first = b->header_line->next;
+}
+
+void line_free(Line* line) {
+    Buffer* owner = nullptr;
+    for (Buffer* b = text_state.buffer_list; b && !owner; b = b->next)
+        if (b->cached_line == line || b->header_line == line->next) owner = b;
+    if (owner) {
+        line_free_in(owner, line);
+        return;
+    }
+    for (Buffer* b = text_state.buffer_list; b; b = b->next) b->cached_line = nullptr;
+    free_with_fixup(line);
+}
+
+void line_changed(int flag) {
+    Buffer* b = text_state.current_buffer;
+    if (!b) return;
+    if (b->view_count != 1) flag = WIN_REDRAW;
+    if (!(b->flags & BF_CHANGED)) {
+        b->flags |= BF_CHANGED;
+        flag |= WIN_MODELINE;
+    }
+    for_each_window([&](Window* w) {
+        if (w->buffer == b) w->flags |= flag;
+    });
+}
+
+int append_line(Buffer* buffer, std::string_view text) {
+    if (line_too_long(static_cast<int64_t>(text.size()))) return FALSE;
+    Line* line = line_alloc(static_cast<int32_t>(text.size()));
+    if (!line) return FALSE;
+    if (!text.empty()) std::memcpy(line->text(), text.data(), text.size());
+    line_link_before_in(buffer, line, buffer->header_line);
+    if (buffer->dot_line == buffer->header_line) buffer->dot_line = line;
+    return TRUE;
+}
+
+int32_t line_number(Buffer* buffer, const Line* line) {
+    Line* header = buffer->header_line;
+    if (buffer->cached_line && buffer->cached_first != header->next) buffer->cached_line = nullptr;
+    Line* target = const_cast<Line*>(line);
+
+    // Three walks at once: down from the top, and both ways from the cached line.
+    Line* top = header->next;
+    int32_t top_number = 1;
+    bool top_active = true;
+    Line* down = buffer->cached_line;
+    Line* up = buffer->cached_line;
+    int32_t down_number = buffer->cached_number, up_number = buffer->cached_number;
+    bool down_active = down != nullptr, up_active = up != nullptr;
+    int32_t found = -1;
+    while (found < 0 && (top_active || down_active || up_active)) {
+        if (top_active) {
+            if (top == target) {
+                found = top_number;
+                break;
+            }
+            if (top == header) {
+                top_active = false;
+            } else {
+                top = top->next;
+                ++top_number;
+            }
+        }
+        if (down_active) {
+            if (down == target) {
+                found = down_number;
+                break;
+            }
+            if (down == header || !down->next) {
+                down_active = false;
+            } else {
+                down = down->next;
+                ++down_number;
+            }
+        }
+        if (up_active) {
+            if (up == target) {
+                found = up_number;
+                break;
+            }
+            if (up->prev == header || !up->prev) {
+                up_active = false;
+            } else {
+                up = up->prev;
+                --up_number;
+            }
+        }
+    }
+    if (found < 0) return top_number;  // not a line of this buffer
+    line_cache_set(buffer, target, found);
+    return found;
+}

@@ -1,0 +1,394 @@
+// The text primitives: insertion, line breaks, deletion and joins at the dot of the
+// current window, each with the fix-up of every window's dot, marks and top line.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "commands/movement.h"
+#include "core/editor.h"
+#include "display/display.h"
+#include "display/message.h"
+#include "display/window.h"
+#include "text/buffer.h"
+#include "text/kill_ring.h"
+#include "text/line.h"
+#include "text/line_internal.h"
+#include "text/undo.h"
+
+namespace {
+
+constexpr char LINE_BREAK = 0x0D;
+
+bool in_view_mode() { return text_state.current_buffer->modes & MD_VIEW; }
+
+// n bytes at the dot: copies of c, or the bytes of run when given.
+int insert_run(int32_t n, int c, const char* run) {
+    Buffer* b = text_state.current_buffer;
+    Window* cw = window_state.current_window;
+    Line* line = cw->dot_line;
+    int32_t o = cw->dot_offset;
+    char first = run ? run[0] : static_cast<char>(c);
+    auto fill = [&](char* at) {
+        if (run) std::memcpy(at, run, static_cast<size_t>(n));
+        else std::memset(at, c, static_cast<size_t>(n));
+    };
+
+    if (line == b->header_line) {
+        if (o != 0) {
+            write_message("bug: linsert");
+            return FALSE;
+        }
+        if (line_too_long(n)) return FALSE;
+        Line* fresh = line_alloc_capacity(line_round_capacity(n));
+        if (!fresh) return FALSE;
+        record_undo(UNDO_INSC, n, &first);
+        line_changed(WIN_EDITED);
+        fill(fresh->text());
+        fresh->used = n;
+        line_link_before_in(b, fresh, line);
+        cw->dot_line = fresh;
+        cw->dot_offset = n;
+        return TRUE;
+    }
+
+    if (o < 0 || o > line->used) o = std::clamp<int32_t>(o, 0, line->used);
+    if (line_too_long(int64_t{line->used} + n)) return FALSE;
+    Line* target = line;
+    if (line->used + n > line->size) {
+        target = line_alloc_capacity(line_round_capacity(int64_t{line->used} + n));
+        if (!target) return FALSE;
+    }
+    record_undo(UNDO_INSC, n, &first);
+    line_changed(WIN_EDITED);
+    if (target != line) {
+        std::memcpy(target->text(), line->text(), static_cast<size_t>(o));
+        std::memcpy(target->text() + o + n, line->text() + o, static_cast<size_t>(line->used - o));
+        target->used = line->used + n;
+        line_replace_in(b, line, target);
+    } else {
+        std::memmove(line->text() + o + n, line->text() + o, static_cast<size_t>(line->used - o));
+        line->used += n;
+    }
+    fill(target->text() + o);
+
+    line_move_top_lines(line, target);
+    line_for_each_position([&](Line*& l, int32_t& offset, bool current_dot) {
+        if (l != line) return;
+        l = target;
+        if (offset > o || current_dot) offset += n;
+    });
+    if (target != line) line_release(line);
+    return TRUE;
+}
+
+// Positions inside [s, s + count) of line go to s; those after it move back.
+void fix_deleted_span(Line* line, int32_t s, int32_t count) {
+    line_for_each_position([&](Line*& l, int32_t& offset, bool) {
+        if (l != line) return;
+        if (offset >= s + count) offset -= count;
+        else if (offset > s) offset = s;
+    });
+}
+
+// Joins the dot line with the next; `removed` tells whether a line break went.
+int join_lines(bool& removed) {
+    removed = false;
+    Buffer* b = text_state.current_buffer;
+    Window* cw = window_state.current_window;
+    Line* l = cw->dot_line;
+    Line* header = b->header_line;
+    if (l == header) return FALSE;
+    Line* m = l->next;
+    // The record goes at the end of the line, where undo puts the line break back.
+    auto record_join = [&] {
+        int32_t saved = cw->dot_offset;
+        cw->dot_offset = l->used;
+        record_undo_char(UNDO_DELC, 1, LINE_BREAK);
+        cw->dot_offset = saved;
+    };
+    if (m == header) {
+        // Only an empty last line has a line break to give up.
+        if (l->used == 0) {
+            record_join();
+            line_free_in(b, l);
+            removed = true;
+        }
+        return TRUE;
+    }
+    if (line_too_long(int64_t{l->used} + m->used)) return FALSE;
+    int32_t old_used = l->used;
+    if (l->size - l->used >= m->used) {
+        record_join();
+        int32_t n = line_number(b, l);
+        std::memcpy(l->text() + l->used, m->text(), static_cast<size_t>(m->used));
+        l->used += m->used;
+        line_move_top_lines(m, l);
+        line_for_each_position([&](Line*& p, int32_t& offset, bool) {
+            if (p == m) {
+                p = l;
+                offset += old_used;
+            }
+        });
+        line_unlink(m);
+        line_release(m);
+        line_cache_set(b, l, n);
+        removed = true;
+        return TRUE;
+    }
+    Line* joined = line_alloc_capacity(l->used + m->used);
+    if (!joined) return FALSE;
+    record_join();
+    int32_t n = line_number(b, l);
+    std::memcpy(joined->text(), l->text(), static_cast<size_t>(l->used));
+    std::memcpy(joined->text() + l->used, m->text(), static_cast<size_t>(m->used));
+    joined->used = l->used + m->used;
+    line_move_top_lines(l, joined);
+    line_move_top_lines(m, joined);
+    line_for_each_position([&](Line*& p, int32_t& offset, bool) {
+        if (p == l) {
+            p = joined;
+        } else if (p == m) {
+            p = joined;
+            offset += old_used;
+        }
+    });
+    line_replace_in(b, l, joined);
+    line_unlink(m);
+    line_release(l);
+    line_release(m);
+    line_cache_set(b, joined, n);
+    removed = true;
+    return TRUE;
+}
+
+// The inserted-characters count of insert_string's ISTR record after a failure.
+void trim_string_record(UndoRecord* record, int32_t inserted) {
+    Buffer* b = text_state.current_buffer;
+    if (!record || b->undo_list != record) return;
+    if (inserted > 0) {
+        record->count = inserted;
+        return;
+    }
+    b->undo_list = record->next;
+    --b->undo_count;
+    std::free(record);
+}
+
+}  // namespace
+
+int line_insert_bytes(std::string_view bytes) {
+    if (in_view_mode()) return refuse_in_view_mode();
+    if (bytes.empty()) return TRUE;
+    if (line_too_long(static_cast<int64_t>(bytes.size()))) return FALSE;
+    return insert_run(static_cast<int32_t>(bytes.size()), 0, bytes.data());
+}
+
+int insert_chars(int n, int c) {
+    if (in_view_mode()) return refuse_in_view_mode();
+    if (n == 0) return TRUE;
+    if (n < 0) return FALSE;
+    return insert_run(n, c, nullptr);
+}
+
+int insert_newline() {
+    if (in_view_mode()) return refuse_in_view_mode();
+    Buffer* b = text_state.current_buffer;
+    Window* cw = window_state.current_window;
+    Line* l = cw->dot_line;
+    int32_t o = std::clamp<int32_t>(cw->dot_offset, 0, l->used);
+    Line* first = line_alloc_capacity(o);
+    if (!first) return FALSE;
+    record_undo_char(UNDO_INSC, 1, LINE_BREAK);
+    line_changed(WIN_REDRAW);
+    std::memcpy(first->text(), l->text(), static_cast<size_t>(o));
+    first->used = o;
+    std::memmove(l->text(), l->text() + o, static_cast<size_t>(l->used - o));
+    l->used -= o;
+    line_link_before_in(b, first, l);
+    line_move_top_lines(l, first);
+    line_for_each_position([&](Line*& p, int32_t& offset, bool) {
+        if (p != l) return;
+        if (offset < o) p = first;
+        else offset -= o;
+    });
+    return TRUE;
+}
+
+int delete_newline() {
+    if (in_view_mode()) return refuse_in_view_mode();
+    bool removed;
+    return join_lines(removed);
+}
+
+int delete_chars(long n, bool to_kill) {
+    if (in_view_mode()) return refuse_in_view_mode();
+    Buffer* b = text_state.current_buffer;
+    Window* cw = window_state.current_window;
+    Line* header = b->header_line;
+    while (n > 0) {
+        Line* l = cw->dot_line;
+        if (l == header) return FALSE;
+        int32_t o = cw->dot_offset;
+        int32_t chunk = static_cast<int32_t>(std::min<long>(n, l->used - o));
+        if (chunk <= 0) {
+            // The end of a non-empty last line has no line break to delete.
+            if (l->next == header && l->used > 0) return TRUE;
+            line_changed(WIN_REDRAW);
+            bool removed;
+            int s = join_lines(removed);
+            if (s != TRUE) return s;
+            if (removed && to_kill && kill_insert(false, LINE_BREAK) != TRUE) return FALSE;
+            --n;
+            continue;
+        }
+        line_changed(WIN_EDITED);
+        if (to_kill) {
+            for (int32_t i = 0; i < chunk; ++i)
+                if (kill_insert(false, l->at(o + i)) != TRUE) return FALSE;
+        }
+        record_undo(UNDO_DSTR, chunk, l->text() + o);
+        std::memmove(l->text() + o, l->text() + o + chunk, static_cast<size_t>(l->used - o - chunk));
+        l->used -= chunk;
+        fix_deleted_span(l, o, chunk);
+        n -= chunk;
+    }
+    while (n < 0) {
+        Line* l = cw->dot_line;
+        int32_t o = cw->dot_offset;
+        if (o <= 0 && l == header->next) return FALSE;  // start of the buffer
+        int32_t chunk = static_cast<int32_t>(std::min<long>(-n, o));
+        if (chunk <= 0) {
+            line_changed(WIN_REDRAW);
+            Line* p = l->prev;
+            cw->dot_line = p;
+            cw->dot_offset = p->used;
+            cw->flags |= WIN_MOVED;
+            bool removed;
+            int s = join_lines(removed);
+            if (s != TRUE) return s;
+            if (removed && to_kill && kill_insert(true, LINE_BREAK) != TRUE) return FALSE;
+            ++n;
+            continue;
+        }
+        line_changed(WIN_EDITED);
+        int32_t s = o - chunk;
+        if (to_kill) {
+            for (int32_t i = o - 1; i >= s; --i)
+                if (kill_insert(true, l->at(i)) != TRUE) return FALSE;
+        }
+        cw->dot_offset = s;
+        record_undo(UNDO_DSTR, chunk, l->text() + s);
+        cw->dot_offset = o;
+        std::memmove(l->text() + s, l->text() + o, static_cast<size_t>(l->used - o));
+        l->used -= chunk;
+        fix_deleted_span(l, s, chunk);
+        n += chunk;
+    }
+    return TRUE;
+}
+
+int insert_string(std::string_view text) {
+    if (text.empty()) return TRUE;
+    if (in_view_mode()) return refuse_in_view_mode();
+    if (line_too_long(static_cast<int64_t>(text.size()))) {
+        write_message("%%Can not insert string");
+        return FALSE;
+    }
+    Buffer* b = text_state.current_buffer;
+    UndoRecord* before = b->undo_list;
+    record_undo(UNDO_ISTR, static_cast<int32_t>(text.size()), nullptr);
+    UndoRecord* record = b->undo_list != before ? b->undo_list : nullptr;
+    bool was_suspended = text_state.undo_suspended;
+    text_state.undo_suspended = true;
+    int status = TRUE;
+    int32_t inserted = 0;
+    while (!text.empty()) {
+        size_t cr = text.find(LINE_BREAK);
+        size_t run = cr == std::string_view::npos ? text.size() : cr;
+        if (run > 0) {
+            status = insert_run(static_cast<int32_t>(run), 0, text.data());
+            if (status != TRUE) break;
+            inserted += static_cast<int32_t>(run);
+            text.remove_prefix(run);
+            continue;
+        }
+        status = insert_newline();
+        if (status != TRUE) break;
+        ++inserted;
+        text.remove_prefix(1);
+    }
+    text_state.undo_suspended = was_suspended;
+    if (status != TRUE) {
+        write_message("%%Can not insert string");
+        trim_string_record(record, inserted);
+    }
+    return status;
+}
+
+int overwrite_char(int c) {
+    if (in_view_mode()) return refuse_in_view_mode();
+    Window* cw = window_state.current_window;
+    Line* l = cw->dot_line;
+    if (cw->dot_offset < l->used) {
+        int hardtab = display_state.hardtab;
+        bool replace = true;
+        if (l->at(cw->dot_offset) == '\t' && hardtab != 0)
+            replace = cw->dot_offset % hardtab == hardtab - 1;
+        if (replace) {
+            int s = delete_chars(1, false);
+            if (s != TRUE) return s;
+        }
+    }
+    return insert_chars(1, c);
+}
+
+int overwrite_string(std::string_view text) {
+    if (in_view_mode()) return refuse_in_view_mode();
+    for (char ch : text) {
+        int s = ch == LINE_BREAK ? insert_newline() : overwrite_char(static_cast<unsigned char>(ch));
+        if (s != TRUE) {
+            write_message("%%Out of memory while overwriting");
+            return s;
+        }
+    }
+    return TRUE;
+}
+
+std::string current_line_text() {
+    Window* cw = window_state.current_window;
+    if (!cw || !cw->dot_line) return {};
+    std::string_view v = cw->dot_line->view();
+    return std::string(v.substr(0, std::min<size_t>(v.size(), 127)));
+}
+
+int replace_current_line(std::string_view text) {
+    if (in_view_mode()) return refuse_in_view_mode();
+    Buffer* b = text_state.current_buffer;
+    Window* cw = window_state.current_window;
+    Line* header = b->header_line;
+    cw->dot_offset = 0;
+    Line* l = cw->dot_line;
+    if (l == header) return FALSE;
+    bool last = l->next == header;
+    if (!(core_state.last_flag & CF_KILL)) kill_next();
+    core_state.this_flag |= CF_KILL;
+    record_undo_char(UNDO_CPOS, 0, 0);
+    int s = delete_chars(long{l->used} + 1, true);
+    if (s != TRUE) return s;
+    if (last) {
+        // The last line went with its line break: make it again rather than adding
+        // an empty line after the new text.
+        s = insert_newline();
+        if (s != TRUE) return s;
+        cw->dot_line = header->prev;
+        cw->dot_offset = 0;
+        cw->flags |= WIN_MOVED;
+        return insert_string(text);
+    }
+    s = insert_string(text);
+    if (s != TRUE) return s;
+    s = insert_newline();
+    if (s != TRUE) return s;
+    cmd_previous_line(TRUE, 1);
+    return s;
+}

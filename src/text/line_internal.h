@@ -1,0 +1,58 @@
+// Helpers shared by the line primitives: capacity policy, linking with the line-number
+// cache kept right, and walks over every position that may point into a line.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "display/window.h"
+#include "text/buffer.h"
+#include "text/line.h"
+
+// Capacity for typing and growth: the need rounded up to a multiple of 16.
+inline int32_t line_round_capacity(int64_t needed) {
+    int64_t rounded = (needed + 15) & ~int64_t{15};
+    return static_cast<int32_t>(rounded > LINE_MAX_LENGTH + 15 ? LINE_MAX_LENGTH + 15 : rounded);
+}
+// True (after "%Line too long") when a line of this length may not be made.
+bool line_too_long(int64_t length);
+// A new unlinked line of the given capacity with used 0; nullptr after "%Out of memory".
+Line* line_alloc_capacity(int32_t capacity);
+void line_unlink(Line* line);
+
+// The cache of buffer b now knows `line` has `number`.
+void line_cache_set(Buffer* b, Line* line, int32_t number);
+// `replacement` took the place of `old` in b's list.
+void line_cache_replace(Buffer* b, Line* old, Line* replacement);
+// Links `line` before `before`, both in b, keeping b's cache right.
+void line_link_before_in(Buffer* b, Line* line, Line* before);
+// line_free for a line known to belong to b.
+void line_free_in(Buffer* b, Line* line);
+// Puts `replacement` (unlinked) in the place of `old` in b's list; old is unlinked.
+void line_replace_in(Buffer* b, Line* old, Line* replacement);
+
+// Inserts bytes at the dot exactly as given (0x0D stays a byte), as insert_chars does
+// for one repeated byte; one INSC record covers them.
+int line_insert_bytes(std::string_view bytes);
+
+// fn(line, offset, is_current_dot) for the dot and set marks of every window on every
+// screen and the saved dot and marks of every buffer.
+template <typename F> void line_for_each_position(F fn) {
+    Window* current = window_state.current_window;
+    for_each_window([&](Window* w) {
+        fn(w->dot_line, w->dot_offset, w == current);
+        for (int i = 0; i < NUM_MARKS; ++i)
+            if (w->mark_line[i]) fn(w->mark_line[i], w->mark_offset[i], false);
+    });
+    for (Buffer* b = text_state.buffer_list; b; b = b->next) {
+        fn(b->dot_line, b->dot_offset, false);
+        for (int i = 0; i < NUM_MARKS; ++i)
+            if (b->mark_line[i]) fn(b->mark_line[i], b->mark_offset[i], false);
+    }
+}
+
+// Every window whose top line is `from` gets `to`.
+inline void line_move_top_lines(Line* from, Line* to) {
+    for_each_window([&](Window* w) {
+        if (w->top_line == from) w->top_line = to;
+    });
+}
