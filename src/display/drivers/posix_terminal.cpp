@@ -1,9 +1,855 @@
-// The POSIX terminal driver (being written).
+// The POSIX terminal driver: termios raw mode and xterm/ECMA-48 sequences written
+// by the driver itself (no curses).
+//
+// Sequences emitted (ESC = 0x1B, CSI = ESC [, OSC = ESC ]):
+//   CSI 22;2 t             push the window title            (open; not on TERM=linux)
+//   OSC 2;OzminWrite BEL   set the window title             (open; not on TERM=linux)
+//   CSI ? 1049 h           enter the alternate screen       (open)
+//   CSI ? 7 l              auto-wrap off, so the last column never scrolls (open)
+//   CSI ? 1000 h, CSI ? 1002 h, CSI ? 1006 h   mouse reports (open, open_keyboard)
+//   CSI ? 1003 h / l       all motion, while $mmove is 2
+//   CSI 0 m, CSI 2 J       reset attributes and clear (first update, full repaints)
+//   CSI r;c H, CSI r H, CSI H, CSI n A/B/C/D, CR, LF   cursor movement
+//   CSI K                  erase to end of line
+//   CSI p;... m            SGR 0, 7, 27, 30-37, 39, 40-47, 49, 90-97, 100-107
+//   CSI ? 25 l / h         hide the cursor while an update of several rows is
+//                          written / show it again
+//   BEL                    beep
+//   CSI ? 1003 l, CSI ? 1006 l, CSI ? 1002 l, CSI ? 1000 l   mouse off (close,
+//                          close_keyboard, signals)
+//   CSI ? 7 h, CSI ? 25 h, CSI ? 1049 l, CSI 23;2 t   auto-wrap on, cursor on,
+//                          main screen, pop the title (close, signals)
+// Text: 0x20-0x7E as is, 0xA0-0xFF as the ISO 8859-1 character in UTF-8, every
+// other byte as one U+FFFD cell (terminal_output.cpp); nothing from a buffer can
+// reach the terminal as a control character.
+// Input dialects decoded (key_decoder.cpp): xterm CSI/SS3 keys with modifier
+// parameters, CSI Z, CSI 27;m;c~, rxvt ($ ^ @ suffixes, CSI a-d, SS3 a-d), the
+// Linux console (CSI [A-E, CSI G, CSI 1~/4~), tmux and screen, SGR (1006) and X10
+// mouse reports; focus reports, replies, OSC and DCS strings are dropped.
+//
+// The driver keeps the cells the editor wrote and the cells the terminal shows,
+// and a flush writes only the differences, in one write().
 #include "display/drivers/posix_terminal.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/utsname.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/status.h"
+#include "display/drivers/key_decoder.h"
+#include "display/drivers/terminal.h"
+#include "display/drivers/terminal_output.h"
+#include "display/drivers/terminfo.h"
+
+namespace {
+
+// A terminal larger than this shows the editor in its top-left part.
+constexpr int MAX_TERMINAL_ROWS = 1000;
+constexpr int MAX_TERMINAL_COLUMNS = 1000;
+// Smallest size the editor is given (one text row, a mode line, the message line);
+// the driver still draws nothing outside a smaller terminal.
+constexpr int MIN_TERMINAL_ROWS = 3;
+constexpr int MIN_TERMINAL_COLUMNS = 10;
+
+struct Cell {
+    unsigned char ch = ' ';
+    CellColours colours;
+    bool reverse = false;
+    bool operator==(const Cell&) const = default;
+};
+
+struct PosixTerminal {
+    PosixTerminalSetup setup;
+    bool linux_console = false;
+    termios saved{};               // the modes open_keyboard found
+    termios raw{};                 // the editor's modes
+    bool keyboard_raw = false;
+    bool keyboard_opened = false;  // open_keyboard ran once (input before it is discarded)
+    bool screen_open = false;
+    bool mouse_on = false;
+    bool motion_on = false;        // CSI ?1003 h in effect
+    int height = 24, width = 80;   // the terminal's real size
+    int image_rows = 0, image_columns = 0;
+    std::vector<Cell> image;       // what the editor wrote
+    std::vector<Cell> shown;       // what the terminal shows
+    std::vector<char> row_dirty;
+    bool shown_valid = false;      // false: clear and draw everything
+    int write_row = 0, write_column = 0;
+    int cursor_row = -1, cursor_column = -1;  // terminal cursor; -1: unknown
+    bool attributes_known = false;
+    Cell attributes;               // SGR state of the terminal (ch unused)
+    int foreground = 7, background = 0;
+    bool reverse = false;
+    std::string pending;           // bytes for the next write (modes, bell)
+    KeyDecoder decoder;
+    std::string keys;              // decoded key bytes not yet delivered
+    size_t key_pos = 0;
+    int wake_pipe[2] = {-1, -1};   // SIGWINCH/SIGCONT self-pipe
+};
+PosixTerminal pt;
+
+// State shared with the signal handlers.
+volatile sig_atomic_t resize_pending = 0;
+volatile sig_atomic_t resume_pending = 0;
+volatile sig_atomic_t handler_screen_open = 0;
+volatile sig_atomic_t handler_keyboard_raw = 0;
+volatile sig_atomic_t handler_motion_on = 0;
+volatile sig_atomic_t handler_suspended = 0;
+int handler_fd = -1;
+int handler_wake_fd = -1;
+termios handler_saved{}, handler_raw{};
+bool handler_title = true;
+struct sigaction previous_actions[NSIG];
+bool handlers_installed = false;
+
+// Fixed byte strings for the handlers (built before any handler can run).
+constexpr char mouse_off[] = "\x1b[?1003l\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+constexpr char mouse_on[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr char motion_on_seq[] = "\x1b[?1003h";
+constexpr char leave_modes[] = "\x1b[0m\x1b[?7h\x1b[?25h";
+constexpr char leave_screen[] = "\x1b[?1049l";
+constexpr char enter_screen[] = "\x1b[?1049h\x1b[?7l";
+constexpr char title_push[] = "\x1b[22;2t";
+constexpr char title_set[] = "\x1b]2;OzminWrite\x07";
+constexpr char title_pop[] = "\x1b[23;2t";
+
+// write() everything, for handlers: non-blocking, so a stuck terminal cannot hang us.
+void raw_write(int fd, const char* p, size_t n) {
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    while (n > 0) {
+        ssize_t w = write(fd, p, n);
+        if (w > 0) {
+            p += w;
+            n -= static_cast<size_t>(w);
+        } else if (w < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;
+        }
+    }
+    if (flags >= 0) fcntl(fd, F_SETFL, flags);
+}
+void raw_write(int fd, const char* s) { raw_write(fd, s, std::strlen(s)); }
+
+// Async-signal-safe: gives the terminal back as the user had it.
+void restore_terminal_now() {
+    int saved_errno = errno;
+    if (handler_fd >= 0 && handler_screen_open) {
+        raw_write(handler_fd, mouse_off);
+        raw_write(handler_fd, leave_modes);
+        raw_write(handler_fd, leave_screen);
+        if (handler_title) raw_write(handler_fd, title_pop);
+    }
+    if (handler_fd >= 0 && handler_keyboard_raw) tcsetattr(handler_fd, TCSANOW, &handler_saved);
+    errno = saved_errno;
+}
+
+void wake_main_loop() {
+    if (handler_wake_fd >= 0) {
+        char b = 1;
+        ssize_t r = write(handler_wake_fd, &b, 1);
+        (void)r;
+    }
+}
+
+void on_terminating_signal(int sig, siginfo_t* info, void*) {
+    restore_terminal_now();
+    handler_screen_open = 0;
+    handler_keyboard_raw = 0;
+    sigaction(sig, &previous_actions[sig], nullptr);
+    bool fault = (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE) && info && info->si_code > 0;
+    // A fault comes back by itself when the instruction is retried; others are re-raised.
+    if (!fault) raise(sig);
+}
+
+void on_stop_signal(int) {
+    int saved_errno = errno;
+    restore_terminal_now();
+    handler_suspended = 1;
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    struct sigaction ours {};
+    sigaction(SIGTSTP, &dfl, &ours);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(SIGTSTP);  // stops here until SIGCONT
+    sigaction(SIGTSTP, &ours, nullptr);
+    errno = saved_errno;
+}
+
+void on_continue_signal(int) {
+    int saved_errno = errno;
+    if (handler_fd >= 0 && handler_keyboard_raw) tcsetattr(handler_fd, TCSANOW, &handler_raw);
+    if (handler_fd >= 0 && handler_screen_open) {
+        if (handler_suspended && handler_title) raw_write(handler_fd, title_push);
+        if (handler_title) raw_write(handler_fd, title_set);
+        raw_write(handler_fd, enter_screen);
+        if (handler_keyboard_raw) {
+            raw_write(handler_fd, mouse_on);
+            if (handler_motion_on) raw_write(handler_fd, motion_on_seq);
+        }
+    }
+    handler_suspended = 0;
+    resume_pending = 1;
+    wake_main_loop();
+    errno = saved_errno;
+}
+
+void on_resize_signal(int) {
+    int saved_errno = errno;
+    resize_pending = 1;
+    wake_main_loop();
+    errno = saved_errno;
+}
+
+void restore_at_exit() { restore_terminal_now(); }
+
+void install_signal_handlers() {
+    if (handlers_installed) return;
+    handlers_installed = true;
+    std::atexit(restore_at_exit);
+    struct sigaction sa {};
+    sigemptyset(&sa.sa_mask);
+    for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&sa.sa_mask, s);
+    sa.sa_flags = SA_SIGINFO;
+    sa.sa_sigaction = on_terminating_signal;
+    for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) {
+        sigaction(s, nullptr, &previous_actions[s]);
+        // A signal ignored by whoever started us (nohup) stays ignored.
+        if (previous_actions[s].sa_handler == SIG_IGN && !(previous_actions[s].sa_flags & SA_SIGINFO))
+            continue;
+        sigaction(s, &sa, nullptr);
+    }
+    struct sigaction simple {};
+    sigemptyset(&simple.sa_mask);
+    for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH}) sigaddset(&simple.sa_mask, s);
+    simple.sa_flags = SA_RESTART;
+    simple.sa_handler = on_stop_signal;
+    struct sigaction old {};
+    sigaction(SIGTSTP, nullptr, &old);
+    if (old.sa_handler != SIG_IGN) sigaction(SIGTSTP, &simple, nullptr);
+    simple.sa_handler = on_continue_signal;
+    sigaction(SIGCONT, &simple, nullptr);
+    simple.sa_handler = on_resize_signal;
+    sigaction(SIGWINCH, &simple, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    signal(SIGTTOU, SIG_IGN);
+}
+
+// Signals whose handlers write to the terminal wait while an update is written.
+struct OutputSignalBlock {
+    sigset_t old;
+    OutputSignalBlock() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&set, s);
+        sigprocmask(SIG_BLOCK, &set, &old);
+    }
+    ~OutputSignalBlock() { sigprocmask(SIG_SETMASK, &old, nullptr); }
+    OutputSignalBlock(const OutputSignalBlock&) = delete;
+    OutputSignalBlock& operator=(const OutputSignalBlock&) = delete;
+};
+
+void write_out(const std::string& bytes) {
+    if (bytes.empty() || pt.setup.output_fd < 0) return;
+    OutputSignalBlock block;
+    const char* p = bytes.data();
+    size_t n = bytes.size();
+    while (n > 0) {
+        ssize_t w = write(pt.setup.output_fd, p, n);
+        if (w > 0) {
+            p += w;
+            n -= static_cast<size_t>(w);
+        } else if (w < 0 && (errno == EINTR || errno == EAGAIN)) {
+            if (errno == EAGAIN) {
+                pollfd pf{pt.setup.output_fd, POLLOUT, 0};
+                poll(&pf, 1, 100);
+            }
+        } else {
+            break;  // the terminal is gone; the next read notices
+        }
+    }
+}
+
+// --- sizes and the cell images ---
+
+// The terminal's size now (24x80 when it does not say).
+void read_size(int& height, int& width) {
+    winsize ws{};
+    int h = 0, w = 0;
+    if (ioctl(pt.setup.output_fd, TIOCGWINSZ, &ws) == 0 || ioctl(pt.setup.input_fd, TIOCGWINSZ, &ws) == 0) {
+        h = ws.ws_row;
+        w = ws.ws_col;
+    }
+    if (h <= 0)
+        if (const char* e = std::getenv("LINES")) h = std::atoi(e);
+    if (w <= 0)
+        if (const char* e = std::getenv("COLUMNS")) w = std::atoi(e);
+    height = h > 0 ? h : 24;
+    width = w > 0 ? w : 80;
+}
+
+void query_size() { read_size(pt.height, pt.width); }
+
+// Gives the editor the terminal's size and fits both images to it.
+void take_size() {
+    int rows = std::clamp(pt.height, MIN_TERMINAL_ROWS, MAX_TERMINAL_ROWS);
+    int columns = std::clamp(pt.width, MIN_TERMINAL_COLUMNS, MAX_TERMINAL_COLUMNS);
+    TerminalDriver& d = terminal();
+    d.rows = rows - 1;
+    d.columns = columns;
+    d.max_rows = std::max(d.max_rows, rows);
+    d.max_columns = std::max(d.max_columns, columns);
+    if (rows != pt.image_rows || columns != pt.image_columns) {
+        std::vector<Cell> image(static_cast<size_t>(rows) * columns);
+        for (int r = 0; r < std::min(rows, pt.image_rows); ++r)
+            for (int c = 0; c < std::min(columns, pt.image_columns); ++c)
+                image[static_cast<size_t>(r) * columns + c] = pt.image[static_cast<size_t>(r) * pt.image_columns + c];
+        pt.image = std::move(image);
+        pt.shown.assign(pt.image.size(), Cell{});
+        pt.image_rows = rows;
+        pt.image_columns = columns;
+    }
+    pt.row_dirty.assign(static_cast<size_t>(rows), 1);
+    pt.shown_valid = false;
+}
+
+Cell current_cell(unsigned char ch) {
+    Cell cell;
+    cell.ch = ch;
+    cell.colours = terminal_cell_colours(pt.foreground, pt.background, pt.linux_console, pt.setup.no_color);
+    cell.reverse = pt.reverse;
+    return cell;
+}
+
+void store(int row, int column, const Cell& cell) {
+    if (row < 0 || row >= pt.image_rows || column < 0 || column >= pt.image_columns) return;
+    Cell& target = pt.image[static_cast<size_t>(row) * pt.image_columns + column];
+    if (target == cell) return;
+    target = cell;
+    pt.row_dirty[row] = 1;
+}
+
+// --- output composition ---
+
+void append_number(std::string& out, int n) { out += std::to_string(n); }
+
+std::string cursor_sequence(int row, int column) {
+    std::string s = "\x1b[";
+    if (row > 0 || column > 0) append_number(s, row + 1);
+    if (column > 0) {
+        s += ';';
+        append_number(s, column + 1);
+    }
+    s += 'H';
+    return s;
+}
+
+std::string relative_sequence(int n, char final) {
+    std::string s = "\x1b[";
+    if (n != 1) append_number(s, n);
+    s += final;
+    return s;
+}
+
+void move_to(std::string& out, int row, int column) {
+    if (pt.cursor_row == row && pt.cursor_column == column) return;
+    std::string best = cursor_sequence(row, column);
+    if (pt.cursor_row >= 0 && pt.cursor_column >= 0) {
+        std::string rel;
+        int dr = row - pt.cursor_row, dc = column - pt.cursor_column;
+        if (dr == 0) rel = column == 0 ? "\r" : relative_sequence(dc > 0 ? dc : -dc, dc > 0 ? 'C' : 'D');
+        else if (dc == 0) rel = dr == 1 ? "\n" : relative_sequence(dr > 0 ? dr : -dr, dr > 0 ? 'B' : 'A');
+        else if (column == 0 && dr == 1) rel = "\r\n";
+        if (!rel.empty() && rel.size() < best.size()) best = rel;
+    }
+    out += best;
+    pt.cursor_row = row;
+    pt.cursor_column = column;
+}
+
+void set_attributes(std::string& out, const Cell& cell) {
+    Cell& a = pt.attributes;
+    if (pt.attributes_known && a.colours == cell.colours && a.reverse == cell.reverse) return;
+    std::string params;
+    auto add = [&](int n) {
+        if (!params.empty()) params += ';';
+        append_number(params, n);
+    };
+    if (!pt.attributes_known) {
+        add(0);
+        if (cell.reverse) add(7);
+        if (cell.colours.foreground != COLOUR_DEFAULT) add(terminal_sgr_foreground(cell.colours.foreground));
+        if (cell.colours.background != COLOUR_DEFAULT) add(terminal_sgr_background(cell.colours.background));
+    } else {
+        if (a.reverse != cell.reverse) add(cell.reverse ? 7 : 27);
+        if (a.colours.foreground != cell.colours.foreground) add(terminal_sgr_foreground(cell.colours.foreground));
+        if (a.colours.background != cell.colours.background) add(terminal_sgr_background(cell.colours.background));
+    }
+    out += "\x1b[";
+    out += params;
+    out += 'm';
+    a = cell;
+    pt.attributes_known = true;
+}
+
+void put_cell(std::string& out, int row, int column, const Cell& cell) {
+    move_to(out, row, column);
+    set_attributes(out, cell);
+    terminal_append_glyph(out, cell.ch);
+    pt.shown[static_cast<size_t>(row) * pt.image_columns + column] = cell;
+    // In the last column the cursor stays put (auto-wrap is off): position unknown.
+    if (column + 1 >= pt.width) pt.cursor_row = pt.cursor_column = -1;
+    else pt.cursor_column = column + 1;
+}
+
+bool plain_blank(const Cell& c) { return c.ch == ' ' && !c.reverse; }
+
+// Writes the changed cells of one row; returns whether anything was written.
+bool update_row(std::string& out, int row, int width) {
+    const Cell* want = &pt.image[static_cast<size_t>(row) * pt.image_columns];
+    Cell* have = &pt.shown[static_cast<size_t>(row) * pt.image_columns];
+    // From blank_from on the row is blanks of one colour: erase-to-end-of-line can draw it.
+    int blank_from = width;
+    while (blank_from > 0 && plain_blank(want[blank_from - 1]) &&
+           want[blank_from - 1] == want[width - 1])
+        --blank_from;
+    bool wrote = false;
+    int c = 0;
+    while (c < width) {
+        if (want[c] == have[c]) {
+            ++c;
+            continue;
+        }
+        wrote = true;
+        if (c >= blank_from && width - c > 3) {
+            move_to(out, row, c);
+            set_attributes(out, want[c]);
+            out += "\x1b[K";
+            for (int i = c; i < width; ++i) have[i] = want[i];
+            break;
+        }
+        put_cell(out, row, c, want[c]);
+        ++c;
+        // Rewriting a short unchanged gap is cheaper than a cursor move.
+        int next = c;
+        while (next < width && next < c + 3 && want[next] == have[next]) ++next;
+        if (next < width && next > c && want[next] != have[next]) {
+            bool cheap = true;
+            for (int i = c; i < next; ++i)
+                if (want[i].ch < 0x20 || want[i].ch >= 0x7F || !(want[i].colours == pt.attributes.colours) ||
+                    want[i].reverse != pt.attributes.reverse)
+                    cheap = false;
+            if (cheap)
+                for (; c < next; ++c) put_cell(out, row, c, want[c]);
+        }
+    }
+    return wrote;
+}
+
+// --- the sixteen operations ---
+
+int pt_flush() {
+    std::string out = std::move(pt.pending);
+    pt.pending.clear();
+    if (pt.screen_open) {
+        int height = pt.height, width = pt.width;
+        // Never draw outside a terminal that has just shrunk.
+        if (resize_pending) read_size(height, width);
+        bool want_motion = pt.mouse_on && terminal_state.mmove == 2;
+        if (want_motion != pt.motion_on) {
+            out += want_motion ? "\x1b[?1003h" : "\x1b[?1003l";
+            pt.motion_on = want_motion;
+            handler_motion_on = want_motion;
+        }
+        std::string body;
+        if (!pt.shown_valid) {
+            body += "\x1b[0m\x1b[H\x1b[2J";
+            std::fill(pt.shown.begin(), pt.shown.end(), Cell{});
+            pt.attributes = Cell{};
+            pt.attributes_known = true;
+            pt.cursor_row = pt.cursor_column = 0;
+            std::fill(pt.row_dirty.begin(), pt.row_dirty.end(), 1);
+            pt.shown_valid = true;
+        }
+        int rows = std::min({pt.image_rows, pt.height, height});
+        width = std::min({pt.image_columns, pt.width, width});
+        int rows_written = 0;
+        for (int r = 0; r < rows; ++r) {
+            if (!pt.row_dirty[r]) continue;
+            if (update_row(body, r, width)) ++rows_written;
+            pt.row_dirty[r] = 0;
+        }
+        if (rows > 0 && width > 0)
+            move_to(body, std::clamp(pt.write_row, 0, rows - 1), std::clamp(pt.write_column, 0, width - 1));
+        if (rows_written > 1) {
+            out += "\x1b[?25l";
+            out += body;
+            out += "\x1b[?25h";
+        } else {
+            out += body;
+        }
+    }
+    write_out(out);
+    return TRUE;
+}
+
+int pt_open() {
+    utsname u{};
+    std::string os = "LINUX";
+    if (uname(&u) == 0 && u.sysname[0]) {
+        os = u.sysname;
+        for (char& ch : os) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    }
+    terminal_state.os = os;
+    terminal_state.eol_erase_available = true;
+    terminal_state.reverse_available = true;
+    terminal_state.global_foreground = 15;
+    terminal_state.global_background = 0;
+    pt.foreground = 7;
+    pt.background = 0;
+    pt.reverse = false;
+    pt.write_row = pt.write_column = 0;
+    pt.cursor_row = pt.cursor_column = -1;
+    pt.attributes_known = false;
+    query_size();
+    take_size();
+    if (pt.setup.handle_signals) install_signal_handlers();
+    resize_pending = 0;
+    std::string& o = pt.pending;
+    if (!pt.linux_console) {
+        o += title_push;
+        o += title_set;
+    }
+    o += enter_screen;
+    o += mouse_on;
+    pt.mouse_on = true;
+    pt.motion_on = terminal_state.mmove == 2;
+    if (pt.motion_on) o += motion_on_seq;
+    handler_motion_on = pt.motion_on;
+    pt.screen_open = true;
+    handler_screen_open = 1;
+    write_out(o);
+    o.clear();
+    return TRUE;
+}
+
+int pt_close() {
+    if (!pt.screen_open) return TRUE;
+    std::string o = std::move(pt.pending);
+    pt.pending.clear();
+    o += mouse_off;
+    o += leave_modes;
+    o += leave_screen;
+    if (!pt.linux_console) o += title_pop;
+    pt.screen_open = false;
+    pt.mouse_on = pt.motion_on = false;
+    handler_screen_open = 0;
+    write_out(o);
+    return TRUE;
+}
+
+int pt_open_keyboard() {
+    if (pt.keyboard_raw) return TRUE;
+    termios t{};
+    if (tcgetattr(pt.setup.input_fd, &t) != 0) return TRUE;
+    pt.saved = t;
+    t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+    t.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
+    t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    pt.raw = t;
+    handler_saved = pt.saved;
+    handler_raw = pt.raw;
+    // The first time, keys typed before start-up are discarded with the mode change.
+    tcsetattr(pt.setup.input_fd, pt.keyboard_opened ? TCSANOW : TCSAFLUSH, &t);
+    if (!pt.keyboard_opened) {
+        key_decoder_reset(pt.decoder);
+        pt.keys.clear();
+        pt.key_pos = 0;
+    }
+    pt.keyboard_opened = true;
+    pt.keyboard_raw = true;
+    handler_keyboard_raw = 1;
+    if (pt.screen_open && !pt.mouse_on) {
+        // Back from another program: it may have moved the cursor and changed attributes.
+        std::string o = "\x1b[?7l";
+        o += mouse_on;
+        if (terminal_state.mmove == 2) o += motion_on_seq;
+        pt.mouse_on = true;
+        pt.motion_on = terminal_state.mmove == 2;
+        handler_motion_on = pt.motion_on;
+        pt.cursor_row = pt.cursor_column = -1;
+        pt.attributes_known = false;
+        pt.pending += o;
+    }
+    return TRUE;
+}
+
+int pt_close_keyboard() {
+    if (!pt.keyboard_raw) return TRUE;
+    if (pt.screen_open && pt.mouse_on) {
+        // Another program gets the terminal: no mouse reports into its input.
+        pt_flush();
+        write_out(std::string(mouse_off) + leave_modes);
+        pt.mouse_on = pt.motion_on = false;
+        pt.attributes_known = false;
+    }
+    tcsetattr(pt.setup.input_fd, TCSANOW, &pt.saved);
+    pt.keyboard_raw = false;
+    handler_keyboard_raw = 0;
+    return TRUE;
+}
+
+// The terminal went away: give back what can be given back and end like a hangup.
+[[noreturn]] void terminal_gone() {
+    restore_terminal_now();
+    handler_screen_open = 0;
+    handler_keyboard_raw = 0;
+    signal(SIGHUP, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGHUP);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(SIGHUP);
+    std::_Exit(129);
+}
+
+void drain_wake_pipe() {
+    char buf[64];
+    while (pt.wake_pipe[0] >= 0 && read(pt.wake_pipe[0], buf, sizeof buf) > 0) {
+    }
+}
+
+// A resize or a return from a stop: new size, full repaint through the display.
+void handle_wakeups() {
+    drain_wake_pipe();
+    bool resized = resize_pending, resumed = resume_pending;
+    resize_pending = 0;
+    resume_pending = 0;
+    if (!resized && !resumed) return;
+    int old_height = pt.height, old_width = pt.width;
+    query_size();
+    if (!resumed && old_height == pt.height && old_width == pt.width) return;
+    take_size();
+    pt.cursor_row = pt.cursor_column = -1;
+    pt.attributes_known = false;
+    if (terminal_state.on_resize) terminal_state.on_resize();
+}
+
+void update_decoder_settings() {
+    KeyDecoder& d = pt.decoder;
+    d.escape_wait_ms = std::clamp(terminal_state.escape_wait, 25, 50);
+    d.report_motion = terminal_state.mmove == 2 ||
+                      (terminal_state.mmove == 1 && terminal_state.mouse_move_enabled);
+}
+
+// Reads what the terminal has sent (it is readable) into the decoder.
+void read_input() {
+    unsigned char buf[256];
+    ssize_t n = read(pt.setup.input_fd, buf, sizeof buf);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (n <= 0) terminal_gone();
+    update_decoder_settings();
+    if (pt.key_pos >= pt.keys.size()) {
+        pt.keys.clear();
+        pt.key_pos = 0;
+    }
+    for (ssize_t i = 0; i < n; ++i) key_decoder_feed(pt.decoder, buf[i], pt.keys);
+}
+
+int pt_get_char() {
+    while (true) {
+        if (pt.key_pos < pt.keys.size()) return static_cast<unsigned char>(pt.keys[pt.key_pos++]);
+        pt.keys.clear();
+        pt.key_pos = 0;
+        pt_flush();
+        if (resize_pending || resume_pending) {
+            handle_wakeups();
+            continue;
+        }
+        update_decoder_settings();
+        pollfd fds[2] = {{pt.setup.input_fd, POLLIN, 0}, {pt.wake_pipe[0], POLLIN, 0}};
+        int r = poll(fds, pt.wake_pipe[0] >= 0 ? 2 : 1, key_decoder_wait_ms(pt.decoder));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            terminal_gone();
+        }
+        if (r == 0) {
+            key_decoder_timeout(pt.decoder, pt.keys);
+            continue;
+        }
+        if (fds[1].revents & POLLIN) drain_wake_pipe();
+        if (fds[0].revents & POLLIN) read_input();
+        else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) terminal_gone();
+    }
+}
+
+int pt_put_char(int c) {
+    c &= 0xFF;
+    if (c == '\r' || c == '\n') {
+        pt.write_column = 0;
+        ++pt.write_row;
+    } else if (c == '\b') {
+        if (pt.write_column > 0) --pt.write_column;
+        store(pt.write_row, pt.write_column, current_cell(' '));
+    } else {
+        store(pt.write_row, pt.write_column, current_cell(static_cast<unsigned char>(c)));
+        ++pt.write_column;
+    }
+    return TRUE;
+}
+
+int pt_move_cursor(int row, int column) {
+    pt.write_row = row;
+    pt.write_column = column;
+    return TRUE;
+}
+
+// Erasing leaves the write position where it was (the display's cursor tracking
+// relies on it).
+int pt_erase_to_eol() {
+    Cell blank = current_cell(' ');
+    for (int c = std::max(pt.write_column, 0); c < pt.image_columns; ++c) store(pt.write_row, c, blank);
+    return TRUE;
+}
+
+int pt_erase_to_eop() {
+    Cell blank = current_cell(' ');
+    // From the top-left this is a full repaint: the terminal may hold anything.
+    if (pt.write_row <= 0 && pt.write_column <= 0) pt.shown_valid = false;
+    for (int r = std::max(pt.write_row, 0); r < pt.image_rows; ++r)
+        for (int c = r == pt.write_row ? std::max(pt.write_column, 0) : 0; c < pt.image_columns; ++c)
+            store(r, c, blank);
+    return TRUE;
+}
+
+int pt_beep() {
+    pt.pending += '\a';
+    return TRUE;
+}
+
+int pt_set_reverse(int on) {
+    pt.reverse = on != 0;
+    return TRUE;
+}
+
+int pt_set_resolution(std::string_view) { return TRUE; }
+
+int pt_set_foreground(int colour) {
+    pt.foreground = colour & 15;
+    return TRUE;
+}
+
+int pt_set_background(int colour) {
+    pt.background = colour & 15;
+    return TRUE;
+}
+
+// Keys waiting: decoded bytes not yet delivered, or input the decoder turns into keys.
+bool pt_type_ahead() {
+    if (pt.key_pos < pt.keys.size()) return true;
+    pollfd fd{pt.setup.input_fd, POLLIN, 0};
+    if (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN)) read_input();
+    return pt.key_pos < pt.keys.size();
+}
+
+int pt_set_palette(std::string_view) { return TRUE; }
+
+void open_wake_pipe() {
+    if (pt.wake_pipe[0] >= 0) return;
+    if (pipe(pt.wake_pipe) != 0) {
+        pt.wake_pipe[0] = pt.wake_pipe[1] = -1;
+        return;
+    }
+    for (int fd : pt.wake_pipe) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    handler_wake_fd = pt.wake_pipe[1];
+}
+
+bool is_terminal(int fd) { return isatty(fd) == 1; }
+
+}  // namespace
+
+void posix_terminal_install_on(const PosixTerminalSetup& setup) {
+    int wake[2] = {pt.wake_pipe[0], pt.wake_pipe[1]};
+    pt = PosixTerminal{};
+    pt.wake_pipe[0] = wake[0];
+    pt.wake_pipe[1] = wake[1];
+    pt.setup = setup;
+    pt.linux_console = setup.term == "linux";
+    handler_fd = setup.output_fd;
+    handler_title = !pt.linux_console;
+    handler_screen_open = 0;
+    handler_keyboard_raw = 0;
+    open_wake_pipe();
+    TerminalDriver d;
+    d.open = pt_open;
+    d.close = pt_close;
+    d.open_keyboard = pt_open_keyboard;
+    d.close_keyboard = pt_close_keyboard;
+    d.get_char = pt_get_char;
+    d.put_char = pt_put_char;
+    d.flush = pt_flush;
+    d.move_cursor = pt_move_cursor;
+    d.erase_to_eol = pt_erase_to_eol;
+    d.erase_to_eop = pt_erase_to_eop;
+    d.clear_desktop = pt_erase_to_eop;
+    d.beep = pt_beep;
+    d.set_reverse = pt_set_reverse;
+    d.set_resolution = pt_set_resolution;
+    d.set_foreground = pt_set_foreground;
+    d.set_background = pt_set_background;
+    d.type_ahead = pt_type_ahead;
+    d.set_palette = pt_set_palette;
+    terminal_state.terminal = d;
+}
 
 bool posix_terminal_install() {
-    std::fputs("ozmin: the terminal driver is not built yet\n", stderr);
-    return false;
+    PosixTerminalSetup setup;
+    if (is_terminal(STDIN_FILENO) && is_terminal(STDOUT_FILENO)) {
+        setup.input_fd = STDIN_FILENO;
+        setup.output_fd = STDOUT_FILENO;
+    } else {
+        int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            std::fputs("ozmin: no terminal: standard input or output is not a terminal and /dev/tty cannot be opened\n", stderr);
+            return false;
+        }
+        setup.input_fd = setup.output_fd = fd;
+    }
+    const char* term = std::getenv("TERM");
+    setup.term = term ? term : "";
+    if (setup.term.empty()) {
+        std::fputs("ozmin: TERM is not set: the terminal's kind is unknown\n", stderr);
+        return false;
+    }
+    if (setup.term == "dumb" || terminfo_cursor_addressing(setup.term) == CursorAddressing::no) {
+        std::fprintf(stderr, "ozmin: the terminal \"%s\" cannot address the cursor\n", setup.term.c_str());
+        return false;
+    }
+    const char* no_color = std::getenv("NO_COLOR");
+    setup.no_color = no_color && *no_color;
+    posix_terminal_install_on(setup);
+    return true;
 }

@@ -1,6 +1,19 @@
 // The POSIX terminal driver (termios raw mode, xterm-compatible sequences).
 #pragma once
+#include <string>
 
 // Installs the driver into terminal_state.terminal. FALSE (with a message on
 // standard error) when there is no usable terminal.
 bool posix_terminal_install();
+
+// Where and how the driver runs; posix_terminal_install fills it from the
+// environment, tests give their own descriptors.
+struct PosixTerminalSetup {
+    int input_fd = -1;            // keys are read here
+    int output_fd = -1;           // output is written here (termios is set on input_fd)
+    std::string term;             // the TERM value ("linux" folds colours 8-15)
+    bool no_color = false;        // NO_COLOR: no colours, reverse video still
+    bool handle_signals = true;   // restore the terminal on signals and at exit
+};
+// Installs the driver on the given descriptors without checking the terminal kind.
+void posix_terminal_install_on(const PosixTerminalSetup& setup);

@@ -44,6 +44,7 @@ struct TerminalState {
     std::string os = "LINUX";         // $os
     int mmove = 1;                    // $mmove: 0 no motion, 1 motion when enabled, 2 always
     bool mouse_move_enabled = true;   // cleared while pop-ups, isearch, query-replace read
+    int escape_wait = 35;             // ms a lone ESC waits for the rest of a key sequence (25-50)
     // Set by the display: called by a driver from inside get_char after it has
     // taken a new terminal size (SIGWINCH) or come back from a stop (SIGCONT), so
     // the screen is re-laid out and repainted while the editor waits for a key.
