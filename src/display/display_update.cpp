@@ -365,6 +365,7 @@ void compute_highlight() {
         int row = w->top_row + k;
         if (!row_in_use(row)) break;
         VirtualRow& v = ds.virtual_screen[row];
+        int old_start = v.highlight_start, old_end = v.highlight_end;
         if (k >= mark_row[first] && k <= mark_row[second]) {
             int start = 0;
             int end = line == header ? 0 : display_column(line, line->used);
@@ -377,6 +378,8 @@ void compute_highlight() {
             v.highlight_start = 999;
             v.highlight_end = 0;
         }
+        // A row whose text did not change still shows its new highlight now.
+        if (v.highlight_start != old_start || v.highlight_end != old_end) v.row_flags |= ROW_CHANGED;
         if (line != header) line = line->next;
     }
     w->flags |= WIN_REDRAW;

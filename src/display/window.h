@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/status.h"
 #include "text/buffer.h"
 
 constexpr int WIN_REFRAME = 0x01;  // recompute the top line around the dot
