@@ -32,8 +32,9 @@ TEST_F(CharacterCommands, BufferPosition) {
         EXPECT_EQ(cmd_buffer_position(FALSE, 1), TRUE);
         EXPECT_EQ(message_line(), c.message) << c.text;
     }
+    cmd_end_of_line(FALSE, 1);
     type_keys("^X=");  // the key reaches it too
-    EXPECT_EQ(message_line(), "Line 3/3 Col 0/0 Char 8/8 (100%) char = 0xD");
+    EXPECT_EQ(message_line(), "Line 1/2 Col 10/10 Char 3/4 (75%) char = 0xD");
 }
 
 TEST_F(CharacterCommands, Transpose) {

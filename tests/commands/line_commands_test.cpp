@@ -130,12 +130,12 @@ TEST_F(LineCommands, InsertStringRepeatsTheReply) {
         const char* keys;
         const char* result;
     } cases[] = {
-        {"FN1 \"ab\" ESC", "xab\n"},
-        {"ESC 3 FN1 \"ab\" ESC", "xababab\n"},
-        {"ESC - 2 FN1 \"ab\" ESC", "xabab\n"},            // the sign is ignored
-        {"FN1 \"a\" RET \"b\" ESC", "xa\nb\n"},           // the reply may hold line breaks
-        {"FN1 \"ab\" ^G", "x\n"},
-        {"ESC 0 FN1 \"ab\" ESC", "x\n"},
+        {"FN1\n\"ab\"\nESC", "xab\n"},
+        {"ESC 3 FN1\n\"ab\"\nESC", "xababab\n"},
+        {"ESC - 2 FN1\n\"ab\"\nESC", "xabab\n"},            // the sign is ignored
+        {"FN1\n\"a\"\nRET\n\"b\"\nESC", "xa\nb\n"},           // the reply may hold line breaks
+        {"FN1\n\"ab\"\n^G", "x\n"},
+        {"ESC 0 FN1\n\"ab\"\nESC", "x\n"},
     };
     for (const Case& c : cases) {
         set_current_text("x");
@@ -149,7 +149,7 @@ TEST_F(LineCommands, InsertStringRefusesInViewMode) {
     bind("FN1", cmd_insert_string);
     set_current_text("x");
     text_state.current_buffer->modes |= MD_VIEW;
-    type_keys("ESC 5 FN1 \"ab\" ESC");
+    type_keys("ESC 5 FN1\n\"ab\"\nESC");
     EXPECT_EQ(message_line(), "[Key illegal in VIEW mode]");
     EXPECT_EQ(current_text(), "x\n");
 }
@@ -158,14 +158,14 @@ TEST_F(LineCommands, OverwriteStringTypesOver) {
     bind("FN2", cmd_overwrite_string);
     set_current_text("abcdef");
     put_dot(1, 1);
-    type_keys("ESC 2 FN2 \"XY\" ESC");
+    type_keys("ESC 2 FN2\n\"XY\"\nESC");
     EXPECT_EQ(current_text(), "aXYXYf\n");
     EXPECT_EQ(dot(), Pos(1, 5));
 }
 
 TEST_F(LineCommands, MessageCommands) {
     bind("FN3", cmd_write_message);
-    type_keys("FN3 \"100%% done\" RET");
+    type_keys("FN3\n\"100%% done\"\nRET");
     EXPECT_EQ(message_line(), "100%% done");  // shown as typed, not as a format
     message_state.discmd = false;
     EXPECT_EQ(cmd_clear_message_line(FALSE, 1), TRUE);

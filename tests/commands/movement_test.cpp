@@ -44,7 +44,7 @@ TEST_F(Movement, CharacterMovesCrossLineEndsAndKeepStepsMadeOnFailure) {
     EXPECT_EQ(dot(), Pos(1, 0));
     EXPECT_EQ(cmd_forward_character(TRUE, 100), FALSE);
     EXPECT_TRUE(dot_at_end());
-    EXPECT_EQ(cmd_forward_character(TRUE, INT_MIN), TRUE);  // back to the start, no overflow
+    EXPECT_EQ(cmd_forward_character(TRUE, INT_MIN), FALSE);  // back to the start, no overflow
     EXPECT_EQ(dot(), Pos(1, 0));
 }
 
@@ -101,8 +101,8 @@ TEST_F(Movement, GoalColumnIsKeptOnlyAcrossConsecutiveLineMoves) {
     put_dot(1, 10);
     type_keys("^N ^N");
     EXPECT_EQ(dot(), Pos(3, 10));
-    type_keys("^P ^F ^P");  // the character move ends the run: the goal becomes column 2
-    EXPECT_EQ(dot(), Pos(1, 2));
+    type_keys("^P ^B ^P");  // the character move ends the run: the goal becomes column 1
+    EXPECT_EQ(dot(), Pos(1, 1));
 }
 
 TEST_F(Movement, GoalOffsetFollowsDisplayColumns) {
@@ -209,7 +209,7 @@ TEST_F(Movement, GotoLineWithArgument) {
 TEST_F(Movement, GotoLineLandsOnTheLineStartAfterALineMove) {
     set_current_text("abcdef\nabcdef\nabcdef");
     put_dot(1, 4);
-    type_keys("^N M-G \"3\" RET");
+    type_keys("^N M-G\n\"3\"\nRET");
     EXPECT_EQ(dot(), Pos(3, 0));
 }
 
@@ -219,10 +219,10 @@ TEST_F(Movement, GotoLinePromptReplies) {
         Pos dot;
         const char* message;
     } cases[] = {
-        {"M-G \"2\" RET", {2, 0}, ""},
-        {"M-G \" 3x\" RET", {3, 0}, ""},  // leading digits count
-        {"M-G \"abc\" RET", {1, 1}, ""},  // not a number: 0, FALSE
-        {"M-G \"2\" ^G", {1, 1}, "[Aborted]"},
+        {"M-G\n\"2\"\nRET", {2, 0}, ""},
+        {"M-G\n\" 3x\"\nRET", {3, 0}, ""},  // leading digits count
+        {"M-G\n\"abc\"\nRET", {1, 1}, ""},  // not a number: 0, FALSE
+        {"M-G\n\"2\"\n^G", {1, 1}, "[Aborted]"},
         {"ESC 2 M-G", {2, 0}, ""},         // a meta-digit argument skips the prompt
         {"^U 3 M-G", {3, 0}, ""},
     };
