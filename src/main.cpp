@@ -17,7 +17,9 @@ constexpr const char* usage_text =
     "  -kKEY       later files are encrypted with KEY\n"
     "  -r          restricted mode: no file or shell commands\n"
     "  -sTEXT      search forward for TEXT after start-up\n"
-    "  @FILE       run FILE as a startup file\n"
+    "  @FILE       run FILE as a startup file (\".cmd\" added when it has no \".\")\n"
+    "  Option letters may be given in either case. Without @FILE the startup file\n"
+    "  ozmin.rc is looked for in HOME, the current directory and PATH.\n"
     "  --help      show this text and exit\n"
     "  --version   show the version and exit\n";
 }

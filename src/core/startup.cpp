@@ -188,8 +188,14 @@ void process_command_line(int argc, char** argv) {
         std::string last = message_state.lastmesg;
         write_message("%s", last);
         if (main_buffer && main_buffer != first) kill_buffer(main_buffer);
-    } else if (main_buffer) {
-        main_buffer->modes |= core_state.gmode;
+    } else {
+        if (main_buffer) main_buffer->modes |= core_state.gmode;
+        // The first update repaints the whole screen: keep a complaint about an option.
+        if (message_state.message_present) {
+            update_display(true);
+            std::string last = message_state.lastmesg;
+            write_message("%s", last);
+        }
     }
 
     if (goto_requested && search_requested) {

@@ -1,0 +1,191 @@
+#include <string>
+
+#include "commands/dot_helpers.h"
+#include "core/editor.h"
+#include "core/keys.h"
+#include "display/display.h"
+#include "display/drivers/memory_terminal.h"
+#include "display/message.h"
+#include "support/editor_fixture.h"
+#include "text/buffer.h"
+
+namespace {
+
+using EditorLoop = EditorFixture;
+
+TEST_F(EditorLoop, NumericArguments) {
+    struct Case {
+        const char* keys;
+        std::string text;     // the buffer afterwards, without the final newline
+        const char* message;  // nullptr: not checked
+    } cases[] = {
+        {"ESC 5 x", "xxxxx", "Arg: 5"},
+        {"ESC 1 2 x", std::string(12, 'x'), "Arg: 12"},
+        {"ESC - x", "", "Arg:"},  // n = 0: nothing, no complaint
+        {"ESC 1 - ", "-", "Arg: 1"},
+        {"^U x", "xxxx", "Arg: 4"},
+        {"^U ^U x", std::string(16, 'x'), "Arg: 16"},
+        {"^U 1 2 x", std::string(12, 'x'), "Arg: 12"},
+        {"^U 5 ^U x", std::string(20, 'x'), "Arg: 20"},
+        {"^U - x", "", "Arg: -1"},  // refused without a message of its own
+        {"^U - 3 x", "", "Arg: -3"},
+        {"^U 5 -", "-----", "Arg: 5"},
+        {"^U 0 x", "", "Arg: 0"},
+        // 4^16 leaves the 32-bit range: the count falls back to 1.
+        {"^U ^U ^U ^U ^U ^U ^U ^U ^U ^U ^U ^U ^U ^U ^U ^U x", "x", "Arg: 1"},
+        {"^U ^U ^U ^U ^U ^U ^U ^U ^U ^U ^U ^U ^U ^U ^U ^U ^U x", "xxxx", "Arg: 4"},
+        // Digits past the 32-bit range are not taken.
+        {"ESC 9 9 9 9 9 9 9 9 9 9 9 ^X ^G", "", "[Key not bound]"},
+    };
+    for (const Case& c : cases) {
+        set_current_text("");
+        type_keys(c.keys);
+        std::string expected = c.text.empty() ? "" : c.text + "\n";
+        EXPECT_EQ(current_text(), expected) << c.keys;
+        if (c.message) {
+            EXPECT_EQ(message_line(), c.message) << c.keys;
+        }
+    }
+}
+
+TEST_F(EditorLoop, ArgumentReachesTheCommand) {
+    set_current_text("abcdef");
+    type_keys("ESC 3 ^F");
+    EXPECT_EQ(dot(), Pos(1, 3));
+    type_keys("^U 2 ^B");
+    EXPECT_EQ(dot(), Pos(1, 1));
+    type_keys("^U 2 ESC >");      // the argument survives the meta prefix
+    EXPECT_EQ(dot_at_end(), true);
+}
+
+TEST_F(EditorLoop, UnboundKeys) {
+    int beeps = memory_terminal.beeps;
+    type_keys("^X ^G");
+    EXPECT_EQ(memory_terminal.beeps, beeps + 1);
+    EXPECT_EQ(message_line(), "[Key not bound]");
+    type_keys("q");
+    EXPECT_EQ(current_text(), "q\n");
+    type_keys("FN9");
+    EXPECT_EQ(message_line(), "[Key not bound]");
+    EXPECT_EQ(current_text(), "q\n");
+}
+
+TEST_F(EditorLoop, OverwriteKeepsWideTabs) {
+    struct Case {
+        int modes;
+        const char* text;
+        int32_t offset;
+        const char* keys;
+        const char* result;
+    } cases[] = {
+        {MD_OVER, "\tb", 0, "a", "a\tb\n"},              // the tab still spans 7 columns
+        {MD_OVER, "1234567\tb", 7, "a", "1234567ab\n"},  // the tab's last column
+        {MD_REP, "\tb", 0, "a", "ab\n"},
+        {MD_OVER, "abc", 1, "x y", "axy\n"},
+        {MD_OVER, "abc", 2, "ESC 3 z", "abzzz\n"},        // past the end: inserted
+        {MD_OVER, "ab", 2, "z", "abz\n"},
+    };
+    for (const Case& c : cases) {
+        set_current_text(c.text);
+        text_state.current_buffer->modes = c.modes;
+        put_dot(1, c.offset);
+        type_keys(c.keys);
+        EXPECT_EQ(current_text(), c.result) << c.text << " / " << c.keys;
+    }
+}
+
+TEST_F(EditorLoop, ViewModeRefusesTyping) {
+    set_current_text("abc");
+    text_state.current_buffer->modes |= MD_VIEW;
+    int beeps = memory_terminal.beeps;
+    type_keys("x");
+    EXPECT_EQ(current_text(), "abc\n");
+    EXPECT_EQ(message_line(), "[Key illegal in VIEW mode]");
+    EXPECT_GT(memory_terminal.beeps, beeps);
+}
+
+TEST_F(EditorLoop, AbortCommand) {
+    int beeps = memory_terminal.beeps;
+    type_keys("^G");
+    EXPECT_EQ(message_line(), "[Aborted]");
+    EXPECT_EQ(memory_terminal.beeps, beeps + 1);
+}
+
+TEST_F(EditorLoop, PrefixCommandOnAPrefixedKey) {
+    // The second prefix's flag and a folded letter make the key.
+    add_binding(parse_key_name("^XQ"), BIND_COMMAND, cmd_meta_prefix, nullptr);
+    type_keys("^X Q x");
+    EXPECT_EQ(message_line(), "[Command not available: execute-named-command]");
+    EXPECT_EQ(current_text(), "");
+}
+
+TEST_F(EditorLoop, CommandFlagsPassToTheNextCommand) {
+    core_state.this_flag = 0;
+    static int seen_last = -1;
+    static int (*probe)(int, int) = [](int, int) {
+        seen_last = core_state.last_flag;
+        core_state.this_flag = CF_KILL;
+        return TRUE;
+    };
+    add_binding(parse_key_name("A-P"), BIND_COMMAND, probe, nullptr);
+    type_keys("A-P A-P");
+    EXPECT_EQ(seen_last, CF_KILL);
+    type_keys("x A-P");
+    EXPECT_EQ(seen_last, 0);  // a typed character clears the flags
+}
+
+TEST_F(EditorLoop, ProcedureBindingsDoNotRunYet) {
+    Buffer* proc = find_buffer("[p]", true, BF_INVISIBLE);
+    KeyBinding b{0, BIND_PROCEDURE, nullptr, proc};
+    EXPECT_EQ(execute_binding(b, TRUE, 3), FALSE);
+    EXPECT_EQ(message_line(), "[Procedures can not run yet: [p]]");
+    // A count of zero or below runs nothing.
+    EXPECT_EQ(execute_binding(b, TRUE, 0), TRUE);
+    EXPECT_EQ(execute_binding(b, TRUE, -5), TRUE);
+    EXPECT_EQ(execute_binding(KeyBinding{}, FALSE, 1), TRUE);
+}
+
+TEST_F(EditorLoop, Refusals) {
+    int beeps = memory_terminal.beeps;
+    EXPECT_EQ(refuse_in_view_mode(), FALSE);
+    EXPECT_EQ(message_line(), "[Key illegal in VIEW mode]");
+    EXPECT_EQ(refuse_restricted(), FALSE);
+    EXPECT_EQ(message_line(), "[That command is RESTRICTED]");
+    EXPECT_EQ(memory_terminal.beeps, beeps + 2);
+}
+
+TEST_F(EditorLoop, GetKeyDecodesEvents) {
+    struct Case {
+        std::string bytes;
+        int code;
+    } cases[] = {
+        {"\x01", 0x0141},
+        {"\x7f", 0x013F},
+        {std::string("\0\x01 ", 3), 0x0120},
+        {std::string("\0\x09" "B", 3), 0x0942},
+        {std::string("\0\x08\x02", 3), 0x0942},
+        {std::string("\0\x30\x07\x09m", 5), 0x306D},
+        {"\xe9", 0xE9},
+    };
+    for (const Case& c : cases) {
+        memory_terminal.script = c.bytes;
+        memory_terminal.script_pos = 0;
+        EXPECT_EQ(get_key(), c.code) << key_name(c.code);
+    }
+    EXPECT_EQ(core_state.xpos, 7);
+    EXPECT_EQ(core_state.ypos, 9);
+    memory_terminal.script = "\x1bx\x18" "e";
+    memory_terminal.script_pos = 0;
+    EXPECT_EQ(get_command_key(), parse_key_name("M-X"));
+    EXPECT_EQ(get_command_key(), parse_key_name("^XE"));
+    // A key a pop-up left behind comes first.
+    core_state.pending_key = 'q';
+    core_state.pending_key_waiting = true;
+    memory_terminal.script = "r";
+    memory_terminal.script_pos = 0;
+    EXPECT_EQ(read_key(), 'q');
+    EXPECT_EQ(read_key(), 'r');
+    EXPECT_EQ(core_state.lastkey, 'r');
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/editor.h"
+#include "display/message.h"
+#include "support/editor_fixture.h"
+#include "text/buffer.h"
+
+namespace {
+
+using ExitCommands = EditorFixture;
+
+TEST_F(ExitCommands, ExitStatus) {
+    struct Case {
+        const char* keys;
+        int status;
+    } cases[] = {
+        {"^X ^C", 0},
+        {"^U 3 ^X ^C", 3},
+        {"ESC 7 ^X ^C", 7},
+        {"ESC - ^X ^C", 0},
+    };
+    for (const Case& c : cases) {
+        start({});
+        SessionResult r = type_keys(c.keys);
+        EXPECT_FALSE(r.script_ran_out) << c.keys;
+        EXPECT_EQ(r.exit_status, c.status) << c.keys;
+    }
+}
+
+TEST_F(ExitCommands, ChangedBuffersAsk) {
+    type_keys("a ^X ^C");
+    EXPECT_EQ(message_line().rfind("Modified buffers exist. Leave anyway", 0), 0u) << message_line();
+    start({});
+    SessionResult r = type_keys("a ^X ^C n");
+    EXPECT_TRUE(r.script_ran_out);
+    EXPECT_EQ(message_line(), "");
+    EXPECT_EQ(current_text(), "a\n");
+    r = type_keys("^X ^C y");
+    EXPECT_FALSE(r.script_ran_out);
+    EXPECT_EQ(r.exit_status, 0);
+    // With an argument nothing is asked.
+    start({});
+    r = type_keys("a ^U 2 ^X ^C");
+    EXPECT_FALSE(r.script_ran_out);
+    EXPECT_EQ(r.exit_status, 2);
+}
+
+TEST_F(ExitCommands, ExitHookCanKeepTheEditorRunning) {
+    static int calls = 0;
+    calls = 0;
+    core_state.exithook = KeyBinding{0, BIND_COMMAND, [](int, int) {
+        if (++calls == 1) core_state.gflags &= ~GF_EXIT;
+        return TRUE;
+    }, nullptr};
+    SessionResult r = type_keys("^X ^C x ESC 0 ^X ^C");
+    EXPECT_FALSE(r.script_ran_out);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(current_text(), "x\n");
+}
+
+class QuickExit : public EditorFixture {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() / ("ozmin-quick-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        file = (dir / "q.txt").string();
+        std::ofstream(file) << "one\n";
+        start({file});
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::filesystem::path dir;
+    std::string file;
+};
+
+TEST_F(QuickExit, SavesChangedBuffersThenExits) {
+    ASSERT_EQ(current_text(), "one\n");
+    SessionResult r = type_keys("z M-Z");
+    EXPECT_FALSE(r.script_ran_out);
+    EXPECT_EQ(r.exit_status, 0);
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "zone");
+}
+
+TEST_F(QuickExit, FailedSaveStopsAndStays) {
+    Buffer* other = find_buffer("nameless", true, 0);
+    other->flags |= BF_CHANGED;  // no file name: save-file refuses
+    Buffer* shown = text_state.current_buffer;
+    SessionResult r = type_keys("M-Z");
+    EXPECT_TRUE(r.script_ran_out);
+    EXPECT_EQ(text_state.current_buffer, shown);
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+#include <string>
+
+#include "core/editor.h"
+#include "display/drivers/memory_terminal.h"
+#include "display/message.h"
+#include "support/editor_fixture.h"
+#include "text/buffer.h"
+
+namespace {
+
+using KeyboardMacro = EditorFixture;
+
+TEST_F(KeyboardMacro, RecordAndReplay) {
+    type_keys("^X ( a b ^X )");
+    EXPECT_EQ(message_line(), "[End macro]");
+    EXPECT_EQ(core_state.macro_mode, MACRO_STOP);
+    type_keys("^X E");
+    EXPECT_EQ(current_text(), "abab\n");
+    type_keys("^U 3 ^X E");  // the end-macro keys replay too and do nothing
+    EXPECT_EQ(current_text(), "ababababab\n");
+    type_keys("ESC 0 ^X E");
+    EXPECT_EQ(current_text(), "ababababab\n");
+    EXPECT_EQ(core_state.macro_mode, MACRO_STOP);
+}
+
+TEST_F(KeyboardMacro, EventsReplayWholeAndEmptyMacroStops) {
+    type_keys("^X ) ");
+    EXPECT_EQ(message_line(), "%Macro not active");
+    type_keys("^X E x");  // an empty macro plays nothing
+    EXPECT_EQ(current_text(), "x\n");
+    type_keys("^X ( FNB y ^X )");  // an extended key: recorded as its raw values
+    type_keys("^X E");
+    EXPECT_EQ(current_text(), "yyx\n");
+}
+
+TEST_F(KeyboardMacro, AlreadyActive) {
+    type_keys("^X ( ^X E");
+    EXPECT_EQ(message_line(), "%Macro already active");
+    type_keys("^X (");
+    EXPECT_EQ(message_line(), "%Macro already active");
+    type_keys("^G");
+    EXPECT_EQ(core_state.macro_mode, MACRO_STOP);
+}
+
+TEST_F(KeyboardMacro, FullStoreStopsWithABell) {
+    type_keys("^X (");
+    int beeps = memory_terminal.beeps;
+    type_bytes(std::string(5000, 'a'));
+    EXPECT_EQ(core_state.macro_mode, MACRO_STOP);
+    EXPECT_EQ(core_state.macro_end, MACRO_SLOTS - 1);
+    EXPECT_EQ(memory_terminal.beeps, beeps + 1);
+    type_keys("^X )");
+    EXPECT_EQ(message_line(), "%Macro not active");
+    type_keys("^X E");
+    EXPECT_EQ(current_text(), std::string(5000 + MACRO_SLOTS - 1, 'a') + "\n");
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "commands/dot_helpers.h"
+#include "core/editor.h"
+#include "display/message.h"
+#include "display/screen.h"
+#include "files/file_io.h"
+#include "support/editor_fixture.h"
+#include "text/buffer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Starts editors inside a scratch directory that is also HOME, with an empty PATH.
+class Startup : public EditorFixture {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("ozmin-start-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        saved_cwd = fs::current_path();
+        fs::current_path(dir);
+        if (const char* v = std::getenv("HOME")) saved_home = v;
+        if (const char* v = std::getenv("PATH")) saved_path = v;
+        setenv("HOME", dir.c_str(), 1);
+        setenv("PATH", "/nonexistent-ozmin-dir", 1);
+        write("a.txt", "a1\na2\na3\na4\n");
+        write("b.txt", "b1\n");
+        write("c.txt", "c1\n");
+    }
+    void TearDown() override {
+        fs::current_path(saved_cwd);
+        if (saved_home) setenv("HOME", saved_home->c_str(), 1);
+        if (saved_path) setenv("PATH", saved_path->c_str(), 1);
+        fs::remove_all(dir);
+    }
+    void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
+
+    fs::path dir, saved_cwd;
+    std::optional<std::string> saved_home, saved_path;
+};
+
+TEST_F(Startup, FreshEditor) {
+    EXPECT_EQ(text_state.current_buffer, find_buffer("main", false, 0));
+    for (const char* name : {"[Buffers]", "[Screens]", "[Undos]"}) {
+        Buffer* b = find_buffer(name, false, 0);
+        ASSERT_TRUE(b) << name;
+        EXPECT_TRUE(b->flags & BF_INVISIBLE) << name;
+    }
+    ASSERT_TRUE(current_screen());
+    EXPECT_EQ(current_screen()->name, "MAIN");
+    EXPECT_EQ(window_state.current_window, current_screen()->first_window);
+    EXPECT_EQ(window_state.window_list, current_screen()->first_window);
+    EXPECT_EQ(window_state.current_window->buffer, text_state.current_buffer);
+    EXPECT_EQ(core_state.startup_file, "");
+}
+
+TEST_F(Startup, FilesAndViewMode) {
+    start({"a.txt", "-V", "b.txt", "-c", "c.txt"});
+    EXPECT_EQ(find_buffer("main", false, 0), nullptr);
+    EXPECT_EQ(text_state.current_buffer->name, "a.txt");
+    EXPECT_EQ(current_text(), "a1\na2\na3\na4\n");
+    Buffer* b = find_buffer("b.txt", false, 0);
+    Buffer* c = find_buffer("c.txt", false, 0);
+    ASSERT_TRUE(b && c);
+    EXPECT_FALSE(text_state.current_buffer->modes & MD_VIEW);
+    EXPECT_TRUE(b->modes & MD_VIEW);
+    EXPECT_FALSE(c->modes & MD_VIEW);
+    EXPECT_FALSE(b->active);  // read when first shown
+    EXPECT_EQ(b->file_name, "b.txt");
+}
+
+TEST_F(Startup, SameFileTwiceIsOneBuffer) {
+    start({"a.txt", "a.txt"});
+    int count = 0;
+    for (Buffer* b = text_state.buffer_list; b; b = b->next)
+        if (b->file_name == "a.txt") ++count;
+    EXPECT_EQ(count, 1);
+}
+
+TEST_F(Startup, EncryptionKeys) {
+    std::string long_key(200, 'k');
+    start({"-ksecret", "b.txt", "c.txt", "-k" + long_key, "new.txt"});
+    Buffer* b = find_buffer("b.txt", false, 0);
+    Buffer* c = find_buffer("c.txt", false, 0);
+    Buffer* n = find_buffer("new.txt", false, 0);
+    ASSERT_TRUE(b && c && n);
+    for (Buffer* x : {b, c, n}) EXPECT_TRUE(x->modes & MD_CRYPT) << x->name;
+    EXPECT_EQ(b->key, encipher_key("secret"));
+    EXPECT_EQ(c->key, b->key);
+    EXPECT_NE(b->key, "secret");
+    EXPECT_EQ(n->key, encipher_key(long_key.substr(0, KEY_MAX)));
+    EXPECT_EQ(n->key.size(), KEY_MAX);
+}
+
+TEST_F(Startup, GoTo) {
+    struct Case {
+        std::vector<std::string> args;
+        Pos dot;              // line 0: not checked
+        const char* message;  // nullptr: not checked
+    } cases[] = {
+        {{"+3", "a.txt"}, {3, 0}, nullptr},
+        {{"-g2", "-p2", "a.txt"}, {2, 1}, nullptr},
+        {{"-P2", "a.txt"}, {1, 1}, nullptr},
+        {{"-g0", "a.txt"}, {1, 0}, "[Bogus goto argument]"},
+        {{"-g2", "-p99", "a.txt"}, {0, 0}, "[Bogus goto argument]"},
+        {{"-g2", "-sa2", "a.txt"}, {1, 0}, "[Can not search and goto at the same time!]"},
+    };
+    for (const Case& c : cases) {
+        start(c.args);
+        if (c.dot.first) {
+            EXPECT_EQ(dot(), c.dot) << c.args[0];
+        }
+        if (c.message) {
+            EXPECT_EQ(message_line(), c.message) << c.args[0];
+        }
+    }
+    start({"-sneedle", "a.txt"});
+    EXPECT_EQ(core_state.pending_search, "needle");
+}
+
+TEST_F(Startup, UnknownVariableLeavesItsValue) {
+    start({"-iname", "b.txt"});
+    EXPECT_EQ(text_state.current_buffer->name, "b.txt");
+    start({"-Inoname"});  // the last argument: nothing to take
+    EXPECT_EQ(message_line(), "%No such variable as 'noname'");
+    EXPECT_TRUE(find_buffer("main", false, 0));
+}
+
+TEST_F(Startup, RestrictedAndIgnoredOptions) {
+    start({"-r", "-x", "-", "b.txt"});
+    EXPECT_TRUE(core_state.restricted);
+    EXPECT_EQ(text_state.current_buffer->name, "b.txt");
+    EXPECT_EQ(find_buffer("-x", false, 0), nullptr);
+}
+
+TEST_F(Startup, StartupFiles) {
+    write("ozmin.rc", "; default\n");
+    write("setup.cmd", "; named\n");
+    write("error.cmd", "; errors\n");
+    start({});
+    EXPECT_EQ(core_state.startup_file, (dir / "ozmin.rc").string());
+    start({"@setup"});  // ".cmd" is added
+    EXPECT_EQ(core_state.startup_file, (dir / "setup.cmd").string());
+    start({"@missing"});  // not found still counts: no default file
+    EXPECT_EQ(core_state.startup_file, "");
+    start({"-e", "@missing"});
+    EXPECT_EQ(core_state.startup_file, (dir / "error.cmd").string());
+}
+
+}  // namespace
