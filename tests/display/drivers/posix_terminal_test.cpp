@@ -1,0 +1,512 @@
+// The POSIX terminal driver against a packet socket (one packet per write) and a
+// pseudo-terminal, with a small interpreter of the sequences it emits.
+#include "display/drivers/posix_terminal.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/status.h"
+#include "display/drivers/terminal.h"
+#include "display/drivers/terminal_output.h"
+
+namespace {
+
+// What a terminal shows after the driver's output: code points and SGR state.
+struct EmuCell {
+    char32_t ch = ' ';
+    int fg = 39, bg = 49;
+    bool reverse = false;
+};
+
+struct Emulator {
+    int rows, columns;
+    std::vector<std::vector<EmuCell>> cells;
+    int row = 0, column = 0;
+    int fg = 39, bg = 49;
+    bool reverse = false;
+    std::string problems;  // anything the driver should never send
+
+    Emulator(int r, int c) : rows(r), columns(c), cells(r, std::vector<EmuCell>(c)) {}
+
+    void put(char32_t ch) {
+        if (row < rows && column < columns) cells[row][column] = {ch, fg, bg, reverse};
+        if (column < columns - 1) ++column;
+        // auto-wrap is off: the cursor stays in the last column
+    }
+    void sgr(const std::vector<int>& p) {
+        for (int v : p) {
+            if (v == 0) fg = 39, bg = 49, reverse = false;
+            else if (v == 7) reverse = true;
+            else if (v == 27) reverse = false;
+            else if ((v >= 30 && v <= 39) || (v >= 90 && v <= 97)) fg = v;
+            else if ((v >= 40 && v <= 49) || (v >= 100 && v <= 107)) bg = v;
+            else problems += "[SGR " + std::to_string(v) + "]";
+        }
+    }
+    void feed(const std::string& bytes) {
+        size_t i = 0;
+        while (i < bytes.size()) {
+            unsigned char b = bytes[i];
+            if (b == 0x1b && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+                size_t j = i + 2;
+                std::string params;
+                while (j < bytes.size() && static_cast<unsigned char>(bytes[j]) >= 0x20 &&
+                       static_cast<unsigned char>(bytes[j]) < 0x40)
+                    params += bytes[j++];
+                if (j >= bytes.size()) {
+                    problems += "[cut CSI]";
+                    return;
+                }
+                csi(params, bytes[j]);
+                i = j + 1;
+            } else if (b == 0x1b && i + 1 < bytes.size() && bytes[i + 1] == ']') {
+                size_t end = bytes.find('\x07', i);
+                if (end == std::string::npos) return;
+                i = end + 1;
+            } else if (b == '\r') {
+                column = 0, ++i;
+            } else if (b == '\n') {
+                if (row < rows - 1) ++row;
+                else problems += "[scroll]";
+                ++i;
+            } else if (b == 7) {
+                ++i;
+            } else if (b < 0x20 || b == 0x7f) {
+                problems += "[control " + std::to_string(b) + "]";
+                ++i;
+            } else if (b < 0x80) {
+                put(b), ++i;
+            } else if ((b & 0xE0) == 0xC0 && i + 1 < bytes.size()) {
+                put(((b & 0x1F) << 6) | (bytes[i + 1] & 0x3F)), i += 2;
+            } else if ((b & 0xF0) == 0xE0 && i + 2 < bytes.size()) {
+                put(((b & 0x0F) << 12) | ((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F)), i += 3;
+            } else {
+                problems += "[raw byte " + std::to_string(b) + "]";
+                ++i;
+            }
+        }
+    }
+    void csi(const std::string& params, char final) {
+        if (!params.empty() && params[0] == '?') return;  // modes
+        std::vector<int> p;
+        int v = -1;
+        for (char c : params) {
+            if (c == ';') p.push_back(v < 0 ? 0 : v), v = -1;
+            else if (c >= '0' && c <= '9') v = (v < 0 ? 0 : v) * 10 + (c - '0');
+        }
+        if (v >= 0 || !p.empty()) p.push_back(v < 0 ? 0 : v);
+        auto arg = [&](size_t k, int d) { return k < p.size() && p[k] > 0 ? p[k] : d; };
+        switch (final) {
+        case 'H': row = arg(0, 1) - 1, column = arg(1, 1) - 1; break;
+        case 'A': row -= arg(0, 1); break;
+        case 'B': row += arg(0, 1); break;
+        case 'C': column += arg(0, 1); break;
+        case 'D': column -= arg(0, 1); break;
+        case 'K':
+            for (int c = column; c < columns; ++c) cells[row][c] = {' ', fg, bg, false};
+            break;
+        case 'J':
+            for (auto& r : cells)
+                for (auto& c : r) c = {' ', fg, bg, false};
+            break;
+        case 'm': sgr(p.empty() ? std::vector<int>{0} : p); break;
+        case 't': break;
+        default: problems += std::string("[CSI ") + final + "]";
+        }
+        if (row < 0 || row >= rows || column < 0 || column >= columns) problems += "[cursor outside]";
+    }
+};
+
+char32_t expected_glyph(unsigned char b) {
+    if (b >= 0x20 && b < 0x7f) return b;
+    if (b == 0xAD) return '-';
+    if (b >= 0xA0) return b;
+    return 0xFFFD;
+}
+
+class PacketTerminal : public ::testing::Test {
+protected:
+    int fds[2] = {-1, -1};
+    void SetUp() override {
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds), 0);
+        setenv("LINES", "6", 1);
+        setenv("COLUMNS", "20", 1);
+        terminal_state = TerminalState{};
+        PosixTerminalSetup setup;
+        setup.input_fd = setup.output_fd = fds[0];
+        setup.term = term;
+        setup.no_color = no_color;
+        setup.handle_signals = false;
+        posix_terminal_install_on(setup);
+        terminal().open();
+        drain();
+    }
+    void TearDown() override {
+        terminal().close();
+        drain();
+        close(fds[0]);
+        close(fds[1]);
+        unsetenv("LINES");
+        unsetenv("COLUMNS");
+    }
+    // Every packet (one per write) waiting on the test side.
+    std::vector<std::string> drain() {
+        std::vector<std::string> packets;
+        char buf[65536];
+        ssize_t n;
+        while ((n = recv(fds[1], buf, sizeof buf, MSG_DONTWAIT)) > 0) packets.emplace_back(buf, n);
+        return packets;
+    }
+    std::string flushed() {
+        terminal().flush();
+        std::string all;
+        for (auto& p : drain()) all += p;
+        return all;
+    }
+    void put(std::string_view s) {
+        for (char c : s) terminal().put_char(static_cast<unsigned char>(c));
+    }
+    std::string term = "xterm-256color";
+    bool no_color = false;
+};
+
+TEST_F(PacketTerminal, OpenSetsSizesAndGlobals) {
+    EXPECT_EQ(terminal().rows, 5);
+    EXPECT_EQ(terminal().columns, 20);
+    EXPECT_GE(terminal().max_rows, 6);
+    EXPECT_GE(terminal().max_columns, 20);
+    EXPECT_EQ(terminal_state.global_foreground, 15);
+    EXPECT_EQ(terminal_state.global_background, 0);
+    EXPECT_EQ(terminal_state.os, "LINUX");
+}
+
+TEST_F(PacketTerminal, OneWritePerFlush) {
+    for (int r = 0; r < 6; ++r) {
+        terminal().move_cursor(r, 0);
+        terminal().set_foreground(r);
+        put("row text");
+        terminal().beep();
+    }
+    terminal().erase_to_eop();
+    terminal().flush();
+    auto packets = drain();
+    ASSERT_EQ(packets.size(), 1u);
+    // Several rows: the cursor is hidden while they are written and shown at the end.
+    EXPECT_EQ(packets[0].rfind("\x1b[?25l", 0), 0u);
+    EXPECT_NE(packets[0].find("\x1b[?25h"), std::string::npos);
+    // Nothing changed: the next flush only confirms the cursor.
+    terminal().flush();
+    EXPECT_LE(drain().size(), 1u);
+}
+
+TEST_F(PacketTerminal, EveryByteIsOneVisibleCell) {
+    Emulator emu(6, 20);
+    emu.feed(flushed());  // the first clear
+    // 256 bytes do not fit 6x20: two passes of 96 (skipping CR, LF and BS, which move).
+    for (int base : {0, 96, 192}) {
+        terminal().move_cursor(0, 0);
+        std::vector<unsigned char> written;
+        for (int b = base; b < base + 96 && b < 256; ++b) {
+            if (b == '\r' || b == '\n' || b == '\b') continue;
+            written.push_back(static_cast<unsigned char>(b));
+        }
+        for (size_t i = 0; i < written.size(); ++i) {
+            terminal().move_cursor(static_cast<int>(i / 20), static_cast<int>(i % 20));
+            terminal().put_char(written[i]);
+        }
+        std::string out = flushed();
+        emu.feed(out);
+        for (size_t i = 0; i < written.size(); ++i)
+            EXPECT_EQ(emu.cells[i / 20][i % 20].ch, expected_glyph(written[i])) << "byte " << int(written[i]);
+        EXPECT_EQ(emu.problems, "");
+        // No control byte from the text: the only ESCs start the driver's own CSIs.
+        for (size_t i = 0; i < out.size(); ++i) {
+            unsigned char b = out[i];
+            if (b == 0x1b) EXPECT_EQ(out[i + 1], '[') << "at " << i;
+            else if (b < 0x20) EXPECT_TRUE(b == '\r' || b == '\n') << "control byte " << int(b);
+            else if (b >= 0x80 && b < 0xA0) EXPECT_TRUE(i > 0 && static_cast<unsigned char>(out[i - 1]) >= 0xC2)
+                << "C1 byte " << int(b);
+        }
+    }
+}
+
+TEST_F(PacketTerminal, ControlBytesMoveAsTheMemoryTerminalDoes) {
+    Emulator emu(6, 20);
+    terminal().move_cursor(1, 5);
+    put("ab\r\ncd");
+    terminal().put_char('\b');
+    put("X");
+    emu.feed(flushed());
+    EXPECT_EQ(emu.cells[1][5].ch, U'a');
+    EXPECT_EQ(emu.cells[2][0].ch, U'c');
+    EXPECT_EQ(emu.cells[2][1].ch, U'X');  // backspace blanked 'd' and stood on it
+    EXPECT_EQ(emu.row, 2);
+    EXPECT_EQ(emu.column, 2);
+}
+
+TEST_F(PacketTerminal, CursorEndsAtTheWritePosition) {
+    Emulator emu(6, 20);
+    emu.feed(flushed());
+    terminal().move_cursor(3, 4);
+    put("hello");
+    terminal().erase_to_eol();  // leaves the write position where it was
+    emu.feed(flushed());
+    EXPECT_EQ(emu.row, 3);
+    EXPECT_EQ(emu.column, 9);
+    terminal().move_cursor(5, 19);
+    put("xyz");  // beyond the last column: nothing drawn outside
+    emu.feed(flushed());
+    EXPECT_EQ(emu.cells[5][19].ch, U'x');
+    EXPECT_EQ(emu.problems, "");
+}
+
+TEST_F(PacketTerminal, OnlyDifferencesAreWritten) {
+    Emulator emu(6, 20);
+    terminal().move_cursor(2, 0);
+    put("some text here");
+    emu.feed(flushed());
+    terminal().move_cursor(2, 14);
+    put("!");
+    std::string out = flushed();
+    EXPECT_EQ(out, "!");
+    // The same text again costs nothing but the cursor move.
+    terminal().move_cursor(2, 0);
+    put("some");
+    out = flushed();
+    EXPECT_EQ(out, "\x1b[3;5H");
+    terminal().move_cursor(3, 5);
+    EXPECT_EQ(flushed(), "\n");
+}
+
+// Random writes, erases and colours: the terminal always ends up showing the cells.
+TEST_F(PacketTerminal, RandomUpdatesMatchAModel) {
+    struct ModelCell {
+        unsigned char ch = ' ';
+        int fg = 7, bg = 0;
+        bool reverse = false;
+    };
+    std::vector<std::vector<ModelCell>> model(6, std::vector<ModelCell>(20));
+    Emulator emu(6, 20);
+    std::mt19937 rng(7);
+    int row = 0, column = 0, fg = 7, bg = 0;
+    bool reverse = false;
+    for (int step = 0; step < 3000; ++step) {
+        int op = rng() % 20;
+        if (op < 3) {
+            row = rng() % 6, column = rng() % 20;
+            terminal().move_cursor(row, column);
+        } else if (op == 3) {
+            fg = rng() % 16;
+            terminal().set_foreground(fg);
+        } else if (op == 4) {
+            bg = rng() % 3 == 0 ? static_cast<int>(rng() % 16) : 0;
+            terminal().set_background(bg);
+        } else if (op == 5) {
+            reverse = rng() % 2;
+            terminal().set_reverse(reverse);
+        } else if (op == 6) {
+            terminal().erase_to_eol();
+            for (int c = column; c < 20; ++c) model[row][c] = {' ', fg, bg, reverse};
+        } else if (op == 7 && rng() % 10 == 0) {
+            terminal().erase_to_eop();
+            for (int r = row; r < 6; ++r)
+                for (int c = r == row ? column : 0; c < 20; ++c) model[r][c] = {' ', fg, bg, reverse};
+        } else if (op == 8) {
+            emu.feed(flushed());
+            for (int r = 0; r < 6; ++r)
+                for (int c = 0; c < 20; ++c) {
+                    const ModelCell& m = model[r][c];
+                    CellColours cc = terminal_cell_colours(m.fg, m.bg, false, false);
+                    const EmuCell& e = emu.cells[r][c];
+                    ASSERT_EQ(e.ch, expected_glyph(m.ch)) << "step " << step << " at " << r << "," << c;
+                    if (m.ch != ' ' || m.reverse) {
+                        ASSERT_EQ(e.fg, terminal_sgr_foreground(cc.foreground)) << step;
+                        ASSERT_EQ(e.reverse, m.reverse) << step;
+                    }
+                    ASSERT_EQ(e.bg, terminal_sgr_background(cc.background)) << step << " at " << r << "," << c;
+                }
+            ASSERT_EQ(emu.problems, "");
+            ASSERT_EQ(emu.row, std::min(row, 5));
+            ASSERT_EQ(emu.column, std::min(column, 19));
+        } else if (row < 6) {
+            unsigned char ch = static_cast<unsigned char>(rng() % 3 ? 'a' + rng() % 26 : rng() % 256);
+            if (ch == '\r' || ch == '\n' || ch == '\b') ch = '.';
+            terminal().put_char(ch);
+            if (column < 20) model[row][column] = {ch, fg, bg, reverse};
+            ++column;
+        }
+    }
+}
+
+TEST(TerminalColours, StartUpColoursAreTheTerminalDefault) {
+    struct Row {
+        int fg, bg;
+        bool linux_console, no_color;
+        int sgr_fg, sgr_bg;
+    } rows[] = {
+        {15, 0, false, false, 39, 49},  {7, 0, false, false, 39, 49},   {1, 0, false, false, 31, 40},
+        {7, 4, false, false, 37, 44},   {8, 0, false, false, 90, 40},   {15, 12, false, false, 97, 104},
+        {0, 7, false, false, 30, 47},   {14, 9, false, false, 96, 101}, {15, 0, true, false, 39, 49},
+        {12, 9, true, false, 34, 41},   {8, 0, true, false, 30, 40},    {1, 4, false, true, 39, 49},
+    };
+    for (const Row& r : rows) {
+        CellColours c = terminal_cell_colours(r.fg, r.bg, r.linux_console, r.no_color);
+        EXPECT_EQ(terminal_sgr_foreground(c.foreground), r.sgr_fg) << r.fg << " on " << r.bg;
+        EXPECT_EQ(terminal_sgr_background(c.background), r.sgr_bg) << r.fg << " on " << r.bg;
+    }
+}
+
+class NoColorTerminal : public PacketTerminal {
+protected:
+    NoColorTerminal() { no_color = true; }
+};
+
+TEST_F(NoColorTerminal, ReverseStillShows) {
+    Emulator emu(6, 20);
+    terminal().set_foreground(1);
+    terminal().set_background(4);
+    terminal().set_reverse(TRUE);
+    put("m");
+    emu.feed(flushed());
+    EXPECT_EQ(emu.cells[0][0].fg, 39);
+    EXPECT_EQ(emu.cells[0][0].bg, 49);
+    EXPECT_TRUE(emu.cells[0][0].reverse);
+}
+
+std::string read_all(int fd, int wait_ms) {
+    std::string out;
+    char buf[4096];
+    pollfd p{fd, POLLIN, 0};
+    while (poll(&p, 1, wait_ms) > 0) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        out.append(buf, n);
+        wait_ms = 20;
+    }
+    return out;
+}
+
+class PtyTerminal : public ::testing::Test {
+protected:
+    int master = -1, slave = -1;
+    termios before{};
+    void SetUp() override {
+        winsize ws{};
+        ws.ws_row = 10;
+        ws.ws_col = 30;
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+        ASSERT_EQ(tcgetattr(slave, &before), 0);
+        terminal_state = TerminalState{};
+        PosixTerminalSetup setup;
+        setup.input_fd = setup.output_fd = slave;
+        setup.term = "xterm";
+        setup.handle_signals = false;
+        posix_terminal_install_on(setup);
+    }
+    void TearDown() override {
+        close(master);
+        close(slave);
+    }
+    std::string next_bytes(int count) {
+        std::string s;
+        for (int i = 0; i < count; ++i) s += static_cast<char>(terminal().get_char());
+        return s;
+    }
+};
+
+TEST_F(PtyTerminal, RawModeAndExactRestore) {
+    terminal().open();
+    EXPECT_EQ(terminal().rows, 9);
+    EXPECT_EQ(terminal().columns, 30);
+    terminal().open_keyboard();
+    termios raw{};
+    ASSERT_EQ(tcgetattr(slave, &raw), 0);
+    EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u);
+    EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+    EXPECT_EQ(raw.c_cc[VMIN], 1);
+    EXPECT_EQ(raw.c_cc[VTIME], 0);
+    terminal().close_keyboard();
+    terminal().open_keyboard();  // a shell command in between
+    terminal().flush();
+    terminal().close();
+    terminal().close_keyboard();
+    termios after{};
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    EXPECT_EQ(0, memcmp(after.c_cc, before.c_cc, sizeof before.c_cc));
+    std::string out = read_all(master, 200);
+    // Modes on at open, off at close in reverse order; title pushed and popped.
+    auto at = [&](const char* s) { return out.find(s); };
+    EXPECT_LT(at("\x1b[22;2t"), at("\x1b]2;OzminWrite\x07"));
+    EXPECT_LT(at("\x1b[?1000h"), at("\x1b[?1002h"));
+    EXPECT_LT(at("\x1b[?1002h"), at("\x1b[?1006h"));
+    EXPECT_LT(out.rfind("\x1b[?1006l"), out.rfind("\x1b[?1002l"));
+    EXPECT_LT(out.rfind("\x1b[?1002l"), out.rfind("\x1b[?1000l"));
+    EXPECT_LT(at("\x1b[?1049h"), out.rfind("\x1b[?1049l"));
+    EXPECT_LT(out.rfind("\x1b[?1049l"), out.rfind("\x1b[23;2t"));
+    EXPECT_EQ(out.find("\x1b[?1003h"), std::string::npos);
+}
+
+TEST_F(PtyTerminal, KeysAndTypeAhead) {
+    terminal().open();
+    ASSERT_EQ(write(master, "abc", 3), 3);  // typed before start-up: discarded
+    usleep(20000);
+    terminal().open_keyboard();
+    EXPECT_FALSE(terminal().type_ahead());
+    ASSERT_EQ(write(master, "\x1b[1;5A", 6), 6);
+    EXPECT_EQ(next_bytes(3), std::string("\0\x09P", 3));
+    // A motion report that produces no key is not type-ahead.
+    terminal_state.mmove = 0;
+    ASSERT_EQ(write(master, "\x1b[<35;3;3M", 10), 10);
+    usleep(20000);
+    EXPECT_FALSE(terminal().type_ahead());
+    ASSERT_EQ(write(master, "x", 1), 1);
+    usleep(20000);
+    EXPECT_TRUE(terminal().type_ahead());
+    EXPECT_EQ(terminal().get_char(), 'x');
+    // A lone ESC arrives after the short wait.
+    ASSERT_EQ(write(master, "\x1b", 1), 1);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(terminal().get_char(), 27);
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(waited, std::chrono::milliseconds(500));
+    terminal().close();
+    terminal().close_keyboard();
+}
+
+class LinuxConsoleTerminal : public PacketTerminal {
+protected:
+    LinuxConsoleTerminal() { term = "linux"; }
+};
+
+TEST_F(LinuxConsoleTerminal, FoldsBrightColoursAndKeepsTheTitle) {
+    Emulator emu(6, 20);
+    terminal().set_foreground(12);
+    terminal().set_background(9);
+    put("c");
+    emu.feed(flushed());
+    EXPECT_EQ(emu.cells[0][0].fg, 34);
+    EXPECT_EQ(emu.cells[0][0].bg, 41);
+    terminal().close();
+    std::string out;
+    for (auto& p : drain()) out += p;
+    EXPECT_EQ(out.find("\x1b[23;2t"), std::string::npos);
+    terminal().open();
+    drain();
+}
+
+}  // namespace
