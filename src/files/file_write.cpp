@@ -152,10 +152,15 @@ void write_new(Buffer* buffer, const std::string& target, SaveResult& r) {
     else sync_directory(directory_of(target));
 }
 
+void write_in_place(Buffer* buffer, const std::string& target, const struct stat& st,
+                    SaveResult& r);
+
 void write_replacing(Buffer* buffer, const std::string& target, const struct stat& st,
                      SaveResult& r) {
     std::string temp;
     int fd = make_sibling(target, temp);
+    // A writable file in a directory we may not write is rewritten in place instead.
+    if (fd < 0 && errno == EACCES) return write_in_place(buffer, target, st, r);
     if (fd < 0 || fault(SaveFault::CREATE)) {
         if (fd >= 0) {
             ::close(fd);

@@ -1,0 +1,333 @@
+// Saving never loses the old file: every failure leaves it byte for byte and leaves
+// no temporary file; permissions, links and hard links survive a save.
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/status.h"
+#include "display/message.h"
+#include "files/file_commands.h"
+#include "files/file_io.h"
+#include "files/file_test_support.h"
+#include "support/editor_fixture.h"
+#include "text/buffer.h"
+
+namespace {
+
+const std::string OLD_TEXT = "old line 1\nold line 2\n";
+
+class SafeSaveTest : public EditorFixture {
+protected:
+    ScratchDir dir;
+    // The current buffer holds `text` as a changed buffer of `file`.
+    void edit(const std::string& file, std::string_view text) {
+        set_current_text(text);
+        Buffer* b = text_state.current_buffer;
+        b->file_name = file;
+        b->flags |= BF_CHANGED;
+    }
+    Buffer* buffer() { return text_state.current_buffer; }
+    std::string message() { return message_state.lastmesg; }
+};
+
+struct stat stat_of(const std::string& name) {
+    struct stat st{};
+    stat(name.c_str(), &st);
+    return st;
+}
+
+TEST_F(SafeSaveTest, KeepsPermissionBitsAndLeavesNothingBehind) {
+    for (mode_t mode : {0755, 0640, 0600, 04755}) {
+        SCOPED_TRACE(mode);
+        std::string f = dir / "script";
+        write_file(f, OLD_TEXT);
+        chmod(f.c_str(), mode);
+        ino_t before = stat_of(f).st_ino;
+        edit(f, "new\ntext");
+        ASSERT_EQ(write_buffer_to_file(f, "w"), TRUE) << message();
+        EXPECT_EQ(read_file(f), "new\ntext\n");
+        EXPECT_EQ(stat_of(f).st_mode & 07777, mode);
+        EXPECT_NE(stat_of(f).st_ino, before);  // replaced by rename, never truncated
+        EXPECT_EQ(directory_names(dir.path), "script ");
+        EXPECT_EQ(message(), "[Wrote 2 lines]");
+    }
+}
+
+TEST_F(SafeSaveTest, KeepsOwnerAndGroupAsRoot) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to own files for others";
+    std::string f = dir / "owned";
+    write_file(f, OLD_TEXT);
+    ASSERT_EQ(chown(f.c_str(), 65534, 65534), 0);
+    edit(f, "x");
+    ASSERT_EQ(write_buffer_to_file(f, "w"), TRUE) << message();
+    EXPECT_EQ(stat_of(f).st_uid, 65534u);
+    EXPECT_EQ(stat_of(f).st_gid, 65534u);
+}
+
+TEST_F(SafeSaveTest, SavingThroughSymlinksReplacesTheEndOfTheChain) {
+    mkdir((dir / "real").c_str(), 0755);
+    mkdir((dir / "links").c_str(), 0755);
+    std::string target = dir / "real/file.txt";
+    struct { const char* label; std::string save_as; } cases[] = {
+        {"absolute link", dir / "links/abs"},
+        {"relative link", dir / "links/rel"},
+        {"chain of links", dir / "links/chain2"},
+    };
+    ASSERT_EQ(symlink(target.c_str(), (dir / "links/abs").c_str()), 0);
+    ASSERT_EQ(symlink("../real/file.txt", (dir / "links/rel").c_str()), 0);
+    ASSERT_EQ(symlink("rel", (dir / "links/chain1").c_str()), 0);
+    ASSERT_EQ(symlink((dir / "links/chain1").c_str(), (dir / "links/chain2").c_str()), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        write_file(target, OLD_TEXT);
+        chmod(target.c_str(), 0751);
+        edit(c.save_as, std::string("through ") + c.label);
+        ASSERT_EQ(write_buffer_to_file(c.save_as, "w"), TRUE) << message();
+        EXPECT_EQ(read_file(target), std::string("through ") + c.label + "\n");
+        EXPECT_EQ(stat_of(target).st_mode & 07777, 0751u);
+        for (const char* link : {"abs", "rel", "chain1", "chain2"}) {
+            struct stat st{};
+            ASSERT_EQ(lstat((dir / "links/" + link).c_str(), &st), 0);
+            EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
+        }
+        EXPECT_EQ(directory_names(dir / "real"), "file.txt ");
+        EXPECT_EQ(directory_names(dir / "links"), "abs chain1 chain2 rel ");
+    }
+}
+
+TEST_F(SafeSaveTest, DanglingLinkCreatesTheFileItNames) {
+    ASSERT_EQ(symlink("made.txt", (dir / "link").c_str()), 0);
+    edit(dir / "link", "fresh");
+    ASSERT_EQ(write_buffer_to_file(dir / "link", "w"), TRUE) << message();
+    EXPECT_EQ(read_file(dir / "made.txt"), "fresh\n");
+    struct stat st{};
+    ASSERT_EQ(lstat((dir / "link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+TEST_F(SafeSaveTest, HardLinkedFileStaysOneInodeWithAllItsNames) {
+    std::string a = dir / "a", b = dir / "b";
+    write_file(a, OLD_TEXT);
+    ASSERT_EQ(link(a.c_str(), b.c_str()), 0);
+    ino_t inode = stat_of(a).st_ino;
+    for (std::string_view text : {"a much longer text than before\nsecond\nthird", "short"}) {
+        edit(a, text);
+        ASSERT_EQ(write_buffer_to_file(a, "w"), TRUE) << message();
+        EXPECT_EQ(read_file(b), std::string(text) + "\n");
+        EXPECT_EQ(stat_of(a).st_ino, inode);
+        EXPECT_EQ(stat_of(a).st_nlink, 2u);
+        EXPECT_EQ(directory_names(dir.path), "a b ");
+    }
+}
+
+TEST_F(SafeSaveTest, SsaveOffStillKeepsABackupWhileWritingInPlace) {
+    file_state.ssave = false;
+    std::string f = dir / "f";
+    write_file(f, OLD_TEXT);
+    ino_t inode = stat_of(f).st_ino;
+    edit(f, "in place");
+    ASSERT_EQ(write_buffer_to_file(f, "w"), TRUE) << message();
+    EXPECT_EQ(read_file(f), "in place\n");
+    EXPECT_EQ(stat_of(f).st_ino, inode);
+    EXPECT_EQ(directory_names(dir.path), "f ");
+    file_state.save_fault = SaveFault::WRITE;
+    edit(f, "never");
+    EXPECT_EQ(write_buffer_to_file(f, "w"), FALSE);
+    EXPECT_EQ(read_file(f), "in place\n");
+    EXPECT_EQ(directory_names(dir.path), "f ");
+}
+
+TEST_F(SafeSaveTest, RefusesWhatCannotBeSavedAndChangesNothing) {
+    mkdir((dir / "sub").c_str(), 0755);
+    mkfifo((dir / "fifo").c_str(), 0644);
+    write_file(dir / "ro", OLD_TEXT);
+    chmod((dir / "ro").c_str(), 0444);
+    struct { std::string name, message; } cases[] = {
+        {dir / "sub", "Cannot write to a directory"},
+        {dir / "fifo", "Cannot write: not a regular file"},
+        {dir / "ro", "File is read-only"},
+        {"/dev/null", "Cannot write: not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit(c.name, "text");
+        EXPECT_EQ(cmd_save_file(FALSE, 1), FALSE);
+        EXPECT_EQ(message(), c.message);
+        EXPECT_TRUE(buffer()->flags & BF_CHANGED);
+    }
+    EXPECT_EQ(read_file(dir / "ro"), OLD_TEXT);
+    EXPECT_EQ(stat_of(dir / "ro").st_mode & 0777, 0444u);
+    EXPECT_EQ(directory_names(dir.path), "fifo ro sub ");
+    EXPECT_TRUE(S_ISFIFO(stat_of(dir / "fifo").st_mode));
+}
+
+TEST_F(SafeSaveTest, FailureAtAnyStepLeavesTheOldFileAndNoTemporary) {
+    struct { SaveFault fault; bool hard_link; const char* message_start; } cases[] = {
+        {SaveFault::CREATE, false, "Cannot open file for writing"},
+        {SaveFault::WRITE, false, "Write I/O error"},
+        {SaveFault::SYNC, false, "Write I/O error"},
+        {SaveFault::CLOSE, false, "Error closing file"},
+        {SaveFault::RENAME, false, "Cannot replace the file"},
+        {SaveFault::BACKUP, true, "Cannot make a backup copy"},
+        {SaveFault::CREATE, true, "Cannot open file for writing"},
+        {SaveFault::WRITE, true, "Write I/O error"},
+    };
+    std::string f = dir / "f", other = dir / "g";
+    write_file(f, OLD_TEXT);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.fault) * 10 + c.hard_link);
+        unlink(other.c_str());
+        if (c.hard_link) {
+            ASSERT_EQ(link(f.c_str(), other.c_str()), 0);
+        }
+        std::string names = directory_names(dir.path);
+        file_state.save_fault = c.fault;
+        edit(f, "a new text that must not arrive\nat all");
+        EXPECT_EQ(cmd_save_file(FALSE, 1), FALSE);
+        EXPECT_EQ(read_file(f), OLD_TEXT);
+        EXPECT_EQ(directory_names(dir.path), names);
+        EXPECT_EQ(message().rfind(c.message_start, 0), 0u) << message();
+        EXPECT_NE(message().find("file not saved"), std::string::npos) << message();
+        EXPECT_TRUE(buffer()->flags & BF_CHANGED);
+    }
+}
+
+TEST_F(SafeSaveTest, FailedAppendIsCutBackAndFailedNewFileIsNotLeft) {
+    std::string f = dir / "log";
+    write_file(f, OLD_TEXT);
+    file_state.save_fault = SaveFault::WRITE;
+    edit(dir / "other", "appended");
+    EXPECT_EQ(write_buffer_to_file(f, "a"), FALSE);
+    EXPECT_EQ(read_file(f), OLD_TEXT);
+    EXPECT_EQ(write_buffer_to_file(dir / "new", "w"), FALSE);
+    EXPECT_FALSE(exists(dir / "new"));
+    file_state.save_fault = SaveFault::NONE;
+    EXPECT_EQ(write_buffer_to_file(f, "a"), TRUE);
+    EXPECT_EQ(read_file(f), OLD_TEXT + "appended\n");
+}
+
+// A small tmpfs of our own; skipped where the machine cannot mount.
+class TmpfsTest : public SafeSaveTest {
+protected:
+    std::string mount_point;
+    bool mounted = false;
+    void mount_tmpfs(const char* options) {
+        mount_point = dir / "mnt";
+        mkdir(mount_point.c_str(), 0755);
+        mounted = mount("tmpfs", mount_point.c_str(), "tmpfs", 0, options) == 0;
+    }
+    void TearDown() override {
+        if (mounted) umount2(mount_point.c_str(), MNT_DETACH);
+    }
+};
+
+TEST_F(TmpfsTest, FullDiskLeavesTheOldFile) {
+    mount_tmpfs("size=64k");
+    if (!mounted) GTEST_SKIP() << "cannot mount tmpfs here";
+    std::string f = mount_point + "/f", twin = mount_point + "/twin";
+    write_file(f, OLD_TEXT);
+    std::string big;
+    for (int i = 0; i < 4000; i++) big += "a line that fills the little disk quickly\n";
+    for (bool hard_link : {false, true}) {
+        SCOPED_TRACE(hard_link);
+        if (hard_link) {
+            ASSERT_EQ(link(f.c_str(), twin.c_str()), 0);
+        }
+        std::string names = directory_names(mount_point);
+        edit(f, big);
+        EXPECT_EQ(cmd_save_file(FALSE, 1), FALSE);
+        EXPECT_NE(message().find("No space left on device"), std::string::npos) << message();
+        EXPECT_EQ(read_file(f), OLD_TEXT);
+        EXPECT_EQ(directory_names(mount_point), names);
+        EXPECT_TRUE(buffer()->flags & BF_CHANGED);
+    }
+}
+
+TEST_F(TmpfsTest, NoFreeInodeLeavesTheOldFile) {
+    mount_tmpfs("nr_inodes=6,size=1m");
+    if (!mounted) GTEST_SKIP() << "cannot mount tmpfs here";
+    std::string f = mount_point + "/f";
+    write_file(f, OLD_TEXT);
+    for (int i = 0; i < 10; i++) {
+        int fd = open((mount_point + "/fill" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY, 0644);
+        if (fd < 0) break;
+        close(fd);
+    }
+    std::string names = directory_names(mount_point);
+    edit(f, "new");
+    EXPECT_EQ(cmd_save_file(FALSE, 1), FALSE);
+    EXPECT_EQ(read_file(f), OLD_TEXT);
+    EXPECT_EQ(directory_names(mount_point), names);
+}
+
+TEST_F(TmpfsTest, ReadOnlyFileSystemRefusesAndKeepsTheFile) {
+    mount_tmpfs("size=1m");
+    if (!mounted) GTEST_SKIP() << "cannot mount tmpfs here";
+    std::string f = mount_point + "/f";
+    write_file(f, OLD_TEXT);
+    ASSERT_EQ(mount("tmpfs", mount_point.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=1m"), 0);
+    edit(f, "new");
+    EXPECT_EQ(cmd_save_file(FALSE, 1), FALSE);
+    EXPECT_EQ(read_file(f), OLD_TEXT);
+    EXPECT_TRUE(buffer()->flags & BF_CHANGED);
+}
+
+// Runs fn in a child process; returns its exit status.
+template <typename F> int in_child(F fn) {
+    pid_t pid = fork();
+    if (pid == 0) _exit(fn());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+TEST_F(SafeSaveTest, FileSizeLimitIsAnErrorThatLeavesTheOldFile) {
+    std::string f = dir / "f";
+    write_file(f, OLD_TEXT);
+    std::string big(200'000, 'z');
+    edit(f, big);
+    int code = in_child([&] {
+        struct rlimit limit{8192, 8192};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        int status = write_buffer_to_file(f, "w");
+        bool told = message_state.lastmesg.find("File too large") != std::string::npos;
+        return status == FALSE && told ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0);  // not killed by SIGXFSZ, the failure reported
+    EXPECT_EQ(read_file(f), OLD_TEXT);
+    EXPECT_EQ(directory_names(dir.path), "f ");
+}
+
+TEST_F(SafeSaveTest, UnwritableDirectoryFallsBackToInPlaceOrFailsCleanly) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    chmod(dir.path.c_str(), 0755);
+    std::string f = dir / "f";
+    write_file(f, OLD_TEXT);
+    ASSERT_EQ(chown(f.c_str(), 65534, 65534), 0);
+    ScratchDir spare, closed;
+    chmod(spare.path.c_str(), 0777);
+    chmod(closed.path.c_str(), 0755);
+    auto save_as_nobody = [&](const std::string& tmpdir) {
+        return in_child([&] {
+            setenv("TMPDIR", tmpdir.c_str(), 1);
+            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) return 2;
+            return write_buffer_to_file(f, "w") == TRUE ? 0 : 1;
+        });
+    };
+    ino_t inode = stat_of(f).st_ino;
+    edit(f, "no backup possible");
+    EXPECT_EQ(save_as_nobody(closed.path), 1);
+    EXPECT_EQ(read_file(f), OLD_TEXT);
+    EXPECT_EQ(directory_names(dir.path), "f ");
+    edit(f, "written in place");
+    EXPECT_EQ(save_as_nobody(spare.path), 0);
+    EXPECT_EQ(read_file(f), "written in place\n");
+    EXPECT_EQ(stat_of(f).st_ino, inode);
+    EXPECT_EQ(directory_names(spare.path), "");
+}
+
+}  // namespace
