@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <random>
@@ -202,8 +203,9 @@ TEST_F(PacketTerminal, OneWritePerFlush) {
     auto packets = drain();
     ASSERT_EQ(packets.size(), 1u);
     // Several rows: the cursor is hidden while they are written and shown at the end.
-    EXPECT_EQ(packets[0].rfind("\x1b[?25l", 0), 0u);
-    EXPECT_NE(packets[0].find("\x1b[?25h"), std::string::npos);
+    EXPECT_LT(packets[0].find("\x1b[?25l"), packets[0].find("row text"));
+    EXPECT_GT(packets[0].rfind("\x1b[?25h"), packets[0].rfind("row text"));
+    EXPECT_EQ(std::count(packets[0].begin(), packets[0].end(), '\a'), 6);
     // Nothing changed: the next flush only confirms the cursor.
     terminal().flush();
     EXPECT_LE(drain().size(), 1u);
@@ -234,8 +236,9 @@ TEST_F(PacketTerminal, EveryByteIsOneVisibleCell) {
             unsigned char b = out[i];
             if (b == 0x1b) EXPECT_EQ(out[i + 1], '[') << "at " << i;
             else if (b < 0x20) EXPECT_TRUE(b == '\r' || b == '\n') << "control byte " << int(b);
-            else if (b >= 0x80 && b < 0xA0) EXPECT_TRUE(i > 0 && static_cast<unsigned char>(out[i - 1]) >= 0xC2)
-                << "C1 byte " << int(b);
+            else if (b >= 0x80 && b < 0xA0) {
+                EXPECT_TRUE(i > 0 && static_cast<unsigned char>(out[i - 1]) >= 0xC2) << "C1 byte " << int(b);
+            }
         }
     }
 }
@@ -243,7 +246,7 @@ TEST_F(PacketTerminal, EveryByteIsOneVisibleCell) {
 TEST_F(PacketTerminal, ControlBytesMoveAsTheMemoryTerminalDoes) {
     Emulator emu(6, 20);
     terminal().move_cursor(1, 5);
-    put("ab\r\ncd");
+    put("ab\rcd");  // CR and LF each go to column 0 of the next row
     terminal().put_char('\b');
     put("X");
     emu.feed(flushed());
@@ -283,9 +286,13 @@ TEST_F(PacketTerminal, OnlyDifferencesAreWritten) {
     terminal().move_cursor(2, 0);
     put("some");
     out = flushed();
-    EXPECT_EQ(out, "\x1b[3;5H");
-    terminal().move_cursor(3, 5);
+    EXPECT_EQ(out, "\x1b[11D");
+    terminal().move_cursor(3, 4);
     EXPECT_EQ(flushed(), "\n");
+    terminal().move_cursor(3, 0);
+    EXPECT_EQ(flushed(), "\r");
+    terminal().move_cursor(0, 0);
+    EXPECT_EQ(flushed(), "\x1b[H");
 }
 
 // Random writes, erases and colours: the terminal always ends up showing the cells.
