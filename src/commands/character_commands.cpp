@@ -85,14 +85,16 @@ int cmd_quote_character(int, int n) {
     int code = get_key();
     if (n < 0) return FALSE;
     if (n == 0) return TRUE;
-    if (code & (KEY_SPEC | KEY_MOUSE)) {
+    int c = key_to_char(code);
+    // Function and mouse keys, and keys that are no single byte (Alt held), go in by name.
+    if ((code & (KEY_SPEC | KEY_MOUSE)) || c < 0 || c > 0xFF) {
         std::string name = key_name(code);
         int status = TRUE;
         while (n-- > 0 && (status = insert_string(name)) == TRUE) {
         }
         return status;
     }
-    return insert_chars(n, key_to_char(code));
+    return insert_chars(n, c);
 }
 
 int cmd_delete_next_character(int f, int n) {

@@ -89,6 +89,7 @@ TEST_F(CharacterCommands, QuoteCharacterInsertsTheKeyItself) {
         {"ESC 0 ^Q x", ""},                // no copies; the key is still read
         {"ESC - 1 ^Q x", ""},
         {"^Q ^Q", "\x11\n"},
+        {"^Q A-x", "A-x\n"},              // no single byte: its name
     };
     for (const Case& c : cases) {
         set_current_text("");
