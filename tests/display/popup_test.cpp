@@ -1,0 +1,111 @@
+// Pop-up lists: paging with "--- more ---" and the key that ends a page.
+#include <string>
+
+#include "core/editor.h"
+#include "display/display.h"
+#include "display/drivers/memory_terminal.h"
+#include "display/drivers/terminal.h"
+#include "display/message.h"
+#include "display/window.h"
+#include "support/editor_fixture.h"
+#include "support/session.h"
+#include "text/buffer.h"
+
+namespace {
+
+const std::string dashes(42, '-');
+
+class PopupTest : public EditorFixture {
+protected:
+    Buffer* list(int lines) {
+        Buffer* bp = find_buffer("[Popup]", true, BF_INVISIBLE);
+        for (int i = 1; i <= lines; ++i) append_line(bp, "entry " + std::to_string(i));
+        return bp;
+    }
+    // Runs the pop-up with the given keys waiting; returns the screen at each wait.
+    std::vector<std::vector<std::string>> pages(Buffer* bp, const std::string& keys) {
+        std::vector<std::vector<std::string>> shown;
+        memory_terminal.script = keys;
+        memory_terminal.script_pos = 0;
+        pages_seen = &shown;
+        int (*real_get_char)() = terminal().get_char;
+        saved_get_char = real_get_char;
+        terminal().get_char = [] {
+            std::vector<std::string> rows;
+            for (int r = 0; r < memory_terminal.rows; ++r) rows.push_back(screen_row(r));
+            pages_seen->push_back(rows);
+            return saved_get_char();
+        };
+        EXPECT_EQ(popup_list(bp), TRUE);
+        terminal().get_char = real_get_char;
+        return shown;
+    }
+    static inline std::vector<std::vector<std::string>>* pages_seen = nullptr;
+    static inline int (*saved_get_char)() = nullptr;
+};
+
+TEST_F(PopupTest, SixtyLinesOnTwentyFiveRows) {
+    start({}, 25, 80);
+    auto shown = pages(list(60), "  q");
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0][0], "entry 1");
+    EXPECT_EQ(shown[0][22], "entry 23");
+    EXPECT_EQ(shown[0][24], "--- more ---");
+    EXPECT_EQ(shown[1][0], "entry 24");
+    EXPECT_EQ(shown[1][22], "entry 46");
+    EXPECT_EQ(shown[1][24], "--- more ---");
+    EXPECT_EQ(shown[2][0], "entry 47");
+    EXPECT_EQ(shown[2][13], "entry 60");
+    EXPECT_EQ(shown[2][14], dashes);
+    EXPECT_EQ(shown[2][15], "");  // no lines of the page before under the list
+    EXPECT_EQ(shown[2][24], "");  // no "--- more ---" on the last page
+    EXPECT_TRUE(core_state.pending_key_waiting);  // "q" is left for the loop
+    EXPECT_EQ(core_state.pending_key, 'q');
+    EXPECT_TRUE(terminal_state.mouse_move_enabled);
+    for (Window* w = window_state.window_list; w; w = w->next) EXPECT_TRUE(w->flags & WIN_REDRAW);
+}
+
+TEST_F(PopupTest, AnotherKeyEndsTheListAndBecomesTheNextCommand) {
+    start({}, 25, 80);
+    set_current_text("text\n");
+    auto shown = pages(list(60), "x");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(core_state.pending_key_waiting);
+    EXPECT_EQ(core_state.pending_key, 'x');
+    type_keys("");  // the loop takes the pending key
+    EXPECT_EQ(current_text(), "xtext\n");
+    EXPECT_EQ(screen_row(0), "xtext");
+    EXPECT_FALSE(core_state.pending_key_waiting);
+}
+
+TEST_F(PopupTest, PageSizeFollowsModeLines) {
+    start({}, 25, 80);
+    display_state.modeflag = false;
+    auto shown = pages(list(30), "  ");
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0][23], "entry 24");
+    EXPECT_EQ(shown[1][0], "entry 25");
+    EXPECT_FALSE(core_state.pending_key_waiting);  // the space was used up
+}
+
+TEST_F(PopupTest, ExactPagesAndNoWaiting) {
+    start({}, 25, 80);
+    auto shown = pages(list(22), " ");  // 22 entries and the dashes: one full page
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0][22], dashes);
+    EXPECT_EQ(shown[0][24], "--- more ---");
+
+    message_state.popwait = false;
+    shown = pages(list(0), "");
+    EXPECT_TRUE(shown.empty());
+    EXPECT_FALSE(core_state.pending_key_waiting);
+}
+
+TEST_F(PopupTest, EmptyBufferShowsTheDashes) {
+    Buffer* bp = find_buffer("[Empty]", true, BF_INVISIBLE);
+    auto shown = pages(bp, " ");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0][0], dashes);
+}
+
+}  // namespace
