@@ -1,3 +1,7 @@
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "commands/dot_helpers.h"
@@ -186,6 +190,66 @@ TEST_F(EditorLoop, GetKeyDecodesEvents) {
     EXPECT_EQ(read_key(), 'q');
     EXPECT_EQ(read_key(), 'r');
     EXPECT_EQ(core_state.lastkey, 'r');
+}
+
+TEST_F(EditorLoop, WrapHookRunsForASpacePastTheFillColumn) {
+    static int wraps = 0;
+    wraps = 0;
+    core_state.wraphook = KeyBinding{0, BIND_COMMAND, [](int, int) {
+        ++wraps;
+        return TRUE;
+    }, nullptr};
+    struct Case {
+        int modes;
+        int fillcol;
+        const char* keys;
+        int wraps;
+    } cases[] = {
+        {MD_WRAP, 5, "SPC", 1},
+        {MD_WRAP, 7, "SPC", 0},   // column 7 is not past 7
+        {MD_WRAP, 0, "SPC", 0},   // no fill column
+        {0, 5, "SPC", 0},
+        {MD_WRAP, 5, "x", 0},
+        {MD_WRAP, 5, "^U - SPC", 0},
+    };
+    for (const Case& c : cases) {
+        wraps = 0;
+        set_current_text("abcdefg");
+        put_dot(1, 7);
+        text_state.current_buffer->modes = c.modes;
+        core_state.fillcol = c.fillcol;
+        type_keys(c.keys);
+        EXPECT_EQ(wraps, c.wraps) << c.keys << " fill " << c.fillcol;
+    }
+    // By default the hook is wrap-word, which is not built yet and says so.
+    start({});
+    text_state.current_buffer->modes = MD_WRAP;
+    core_state.fillcol = 2;
+    type_keys("\"abc \"");
+    EXPECT_EQ(message_line(), "[Command not available: wrap-word]");
+    EXPECT_EQ(current_text(), "abc \n");
+}
+
+TEST_F(EditorLoop, AutoSaveAfterCountedKeys) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("ozmin-asave-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::string file = (dir / "a.txt").string();
+    std::ofstream(file) << "z\n";
+    start({file});
+    text_state.current_buffer->modes |= MD_ASAVE;
+    core_state.asave = 3;
+    core_state.acount = 3;
+    type_keys("a b");
+    EXPECT_EQ(core_state.acount, 1);
+    type_keys("c");
+    EXPECT_EQ(core_state.acount, 3);
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "abcz");
+    EXPECT_FALSE(text_state.current_buffer->flags & BF_CHANGED);
+    fs::remove_all(dir);
 }
 
 }  // namespace
