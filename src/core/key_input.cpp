@@ -12,6 +12,26 @@ void sound_bell() {
     if (terminal().beep) terminal().beep();
 }
 
+// A full store may end inside an extended key (0, flags, [column, row,] key);
+// such a tail would decode as a different key on playback, so it is dropped.
+void drop_partial_event() {
+    CoreState& s = core_state;
+    int i = 0;
+    while (i < s.macro_end) {
+        if ((s.macro_keys[i] & 0xFF) != 0) {
+            ++i;
+            continue;
+        }
+        int length = 3;
+        if (i + 1 < s.macro_end && (s.macro_keys[i + 1] & EVENT_MOUSE)) length = 5;
+        if (i + length > s.macro_end) {
+            s.macro_end = i;
+            break;
+        }
+        i += length;
+    }
+}
+
 int fold_letter(int code) {
     int low = code & 0xFF;
     return is_lower(low) ? (code & ~0xFF) | to_upper(low) : code;
@@ -44,6 +64,7 @@ int read_key() {
         // The last slot stays free; what was recorded remains the macro.
         if (s.macro_cursor >= MACRO_SLOTS - 1) {
             s.macro_mode = MACRO_STOP;
+            drop_partial_event();
             sound_bell();
         }
     }

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "core/editor.h"
+#include "core/keys.h"
 #include "display/drivers/memory_terminal.h"
 #include "display/message.h"
 #include "support/editor_fixture.h"
@@ -53,6 +54,17 @@ TEST_F(KeyboardMacro, FullStoreStopsWithABell) {
     EXPECT_EQ(message_line(), "%Macro not active");
     type_keys("^X E");
     EXPECT_EQ(current_text(), std::string(5000 + MACRO_SLOTS - 1, 'a') + "\n");
+}
+
+TEST_F(KeyboardMacro, FullStoreDropsAnUnfinishedExtendedKey) {
+    type_keys("^X (");
+    // 4093 plain values, then FNB (0, 8, "B") of which only two values fit.
+    type_bytes(std::string(MACRO_SLOTS - 3, 'a') + key_code_to_bytes(KEY_SPEC | 'B') + "q");
+    EXPECT_EQ(core_state.macro_mode, MACRO_STOP);
+    EXPECT_EQ(core_state.macro_end, MACRO_SLOTS - 3);
+    set_current_text("");
+    type_keys("^X E");
+    EXPECT_EQ(current_text(), std::string(MACRO_SLOTS - 3, 'a') + "\n");
 }
 
 }  // namespace
