@@ -212,6 +212,7 @@ bool shed_oldest_undo(Buffer* buffer) {
 }
 
 int cmd_undo(int f, int n) {
+    if (!text_state.undoflag) return FALSE;
     if (!f) n = 1;
     if (n <= 0) return FALSE;
     Buffer* b = window_state.current_window->buffer;

@@ -1,0 +1,150 @@
+// The allocator under memory exhaustion: undo history is given up, oldest first, from
+// the least recently used buffer, and failing operations change nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/editor.h"
+#include "display/message.h"
+#include "support/editor_fixture.h"
+#include "text/kill_ring.h"
+#include "text/memory.h"
+#include "text/undo.h"
+#include "text_helpers.h"
+
+namespace {
+
+class MemoryTest : public EditorFixture {
+protected:
+    void TearDown() override { memory_fail_next(0); }
+
+    // A buffer made current once (so it has a last_used) with `count` undo records.
+    Buffer* buffer_with_records(const char* name, int count) {
+        Buffer* b = find_buffer(name, true, 0);
+        switch_to_buffer(b);
+        set_current_text("");
+        for (int i = 0; i < count; ++i) {
+            record_undo(UNDO_CMND, 0, nullptr);
+            insert_chars(1, 'a' + i);
+        }
+        return b;
+    }
+    static UndoRecord* oldest(Buffer* b) {
+        UndoRecord* r = b->undo_list;
+        while (r && r->next) r = r->next;
+        return r;
+    }
+};
+
+TEST_F(MemoryTest, FailedAttemptShedsOldestRecordOfLeastRecentlyUsedBuffer) {
+    for (Buffer* b = text_state.buffer_list; b; b = b->next) discard_undo(b);
+    Buffer* old_one = buffer_with_records("old", 3);
+    Buffer* recent = buffer_with_records("recent", 3);
+    ASSERT_LT(old_one->last_used, recent->last_used);
+    UndoRecord* second_oldest = old_one->undo_list;
+    while (second_oldest->next->next) second_oldest = second_oldest->next;
+    int old_count = old_one->undo_count, recent_count = recent->undo_count;
+    memory_fail_next(1);
+    void* block = memory_alloc(64);
+    ASSERT_NE(block, nullptr);
+    memory_free(block);
+    EXPECT_EQ(old_one->undo_count, old_count - 1);
+    EXPECT_EQ(oldest(old_one), second_oldest);
+    EXPECT_EQ(recent->undo_count, recent_count);
+}
+
+TEST_F(MemoryTest, BuffersWithoutRecordsArePassedOver) {
+    for (Buffer* b = text_state.buffer_list; b; b = b->next) discard_undo(b);
+    Buffer* empty = find_buffer("empty", true, 0);
+    switch_to_buffer(empty);
+    Buffer* full = buffer_with_records("full", 2);
+    for (Buffer* b = text_state.buffer_list; b; b = b->next)
+        if (b != full) discard_undo(b);  // the hooks of the switches left boundaries
+    int full_count = full->undo_count;
+    memory_fail_next(2);
+    void* block = memory_alloc(16);
+    ASSERT_NE(block, nullptr);
+    memory_free(block);
+    EXPECT_EQ(empty->last_used, 0);
+    EXPECT_EQ(full->undo_count, full_count - 2);
+}
+
+TEST_F(MemoryTest, ExhaustionShedsEverythingThenFails) {
+    buffer_with_records("some", 4);
+    memory_fail_next(-1);
+    EXPECT_EQ(memory_alloc(16), nullptr);
+    // Buffers never made current (last_used 0) are not reclaimed from.
+    for (Buffer* b = text_state.buffer_list; b; b = b->next)
+        if (b->last_used > 0) EXPECT_EQ(b->undo_count, 0) << b->name;
+    EXPECT_EQ(find_buffer("some", false, 0)->undo_count, 0);
+    memory_fail_next(0);
+}
+
+TEST_F(MemoryTest, OutOfMemoryLeavesTextAndUndoUnchanged) {
+    set_current_text("0123456789abcdef");
+    put_dot(1, 16);
+    discard_undo(cur_buffer());
+    struct Case {
+        const char* what;
+        int (*run)();
+        const char* message;
+    };
+    const Case cases[] = {
+        {"grow", [] { return insert_chars(1, 'x'); }, "%Out of memory"},
+        {"split", [] { return insert_newline(); }, "%Out of memory"},
+        {"string", [] { return insert_string("xyz"); }, "%Can not insert string"},
+    };
+    for (const Case& c : cases) {
+        memory_fail_next(-1);
+        EXPECT_EQ(c.run(), FALSE) << c.what;
+        memory_fail_next(0);
+        EXPECT_EQ(current_text(), "0123456789abcdef\n") << c.what;
+        EXPECT_EQ(cur_buffer()->undo_count, 0) << c.what;
+        EXPECT_EQ(cur_window()->dot_offset, 16) << c.what;
+        EXPECT_EQ(text_state.kill_ring.yank_length, 0);
+        EXPECT_EQ(message_state.lastmesg, c.message) << c.what;
+    }
+}
+
+TEST_F(MemoryTest, FailedJoinKeepsBothLines) {
+    set_current_text("abc\ndef");
+    put_dot(1, 3);
+    discard_undo(cur_buffer());
+    memory_fail_next(-1);
+    EXPECT_EQ(delete_chars(1, false), FALSE);
+    memory_fail_next(0);
+    EXPECT_EQ(current_text(), "abc\ndef\n");
+    EXPECT_EQ(cur_buffer()->undo_count, 0);
+}
+
+TEST_F(MemoryTest, FailedKillChunkKeepsTheText) {
+    set_current_text("abc");
+    put_dot(1, 0);
+    kill_next();
+    discard_undo(cur_buffer());
+    memory_fail_next(-1);
+    EXPECT_EQ(delete_chars(2, true), FALSE);
+    memory_fail_next(0);
+    EXPECT_EQ(current_text(), "abc\n");
+    EXPECT_TRUE(kill_empty());
+    EXPECT_EQ(cur_buffer()->undo_count, 0);
+}
+
+TEST_F(MemoryTest, PartlyInsertedStringIsUndoneExactly) {
+    set_current_text("<>");
+    put_dot(1, 1);
+    discard_undo(cur_buffer());
+    record_undo(UNDO_CMND, 0, nullptr);
+    ASSERT_EQ(insert_chars(20, '-'), TRUE);  // room to spare: "ab" needs no allocation
+    put_dot(1, 21);
+    discard_undo(cur_buffer());
+    record_undo(UNDO_CMND, 0, nullptr);
+    memory_fail_next(-1);
+    EXPECT_EQ(insert_string("ab\rcd"), FALSE);
+    memory_fail_next(0);
+    EXPECT_EQ(current_text(), "<" + std::string(20, '-') + "ab>\n");
+    type_keys("^_");
+    EXPECT_EQ(current_text(), "<" + std::string(20, '-') + ">\n");
+}
+
+}  // namespace

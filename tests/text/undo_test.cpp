@@ -1,0 +1,180 @@
+// Undo: records, merging, the command boundaries, the listing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/bindings.h"
+#include "core/editor.h"
+#include "support/editor_fixture.h"
+#include "text/kill_ring.h"
+#include "text/undo.h"
+#include "text_helpers.h"
+
+namespace {
+
+class UndoTest : public EditorFixture {
+protected:
+    void SetUp() override {
+        EditorFixture::SetUp();
+        set_current_text("");
+        discard_undo(cur_buffer());
+    }
+    // The newest record that is not the boundary the loop wrote before waiting.
+    UndoRecord* newest_change() {
+        UndoRecord* r = cur_buffer()->undo_list;
+        return r && r->kind == UNDO_CMND ? r->next : r;
+    }
+    std::vector<int> kinds() {
+        std::vector<int> k;
+        for (UndoRecord* r = cur_buffer()->undo_list; r; r = r->next) k.push_back(r->kind);
+        return k;
+    }
+};
+
+TEST_F(UndoTest, EachTypedCharacterIsOneStep) {
+    type_keys("\"hello\"\n^_");
+    EXPECT_EQ(current_text(), "hell\n");
+    type_keys("^_\n^_\n^_\n^_");
+    EXPECT_EQ(current_text(), "\n");
+    EXPECT_EQ(cur_window()->dot_line, line_at(1));
+    EXPECT_EQ(cur_window()->dot_offset, 0);
+}
+
+TEST_F(UndoTest, RepeatedCharacterIsOneInsertRecord) {
+    set_current_text("ab");
+    type_keys("^F\n^U\n\"4x\"");
+    EXPECT_EQ(current_text(), "axxxxb\n");
+    UndoRecord* top = newest_change();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->kind, UNDO_INSC);
+    EXPECT_EQ(top->count, 4);
+    type_keys("^_");
+    EXPECT_EQ(current_text(), "ab\n");
+}
+
+TEST_F(UndoTest, YankAcrossALineBreakIsOneInsertRecord) {
+    set_current_text("<>");
+    put_dot(1, 1);
+    kill_clear();
+    for (char c : std::string("ab\rcd")) kill_insert(false, c);
+    type_keys("^Y");
+    EXPECT_EQ(current_text(), "<ab\ncd>\n");
+    UndoRecord* top = newest_change();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->kind, UNDO_INSC);
+    EXPECT_EQ(top->count, 5);
+    type_keys("^_");
+    EXPECT_EQ(current_text(), "<>\n");
+}
+
+TEST_F(UndoTest, InsertionsElsewhereInOneStepAreNotMerged) {
+    set_current_text("abc\ndef");
+    put_dot(2, 0);
+    record_undo(UNDO_CMND, 0, nullptr);
+    insert_chars(1, '>');
+    put_dot(1, 0);
+    insert_chars(1, '>');  // not right after the first: its own record
+    EXPECT_EQ(current_text(), ">abc\n>def\n");
+    EXPECT_EQ(kinds(), (std::vector<int>{UNDO_INSC, UNDO_INSC, UNDO_CMND}));
+    type_keys("^_");
+    EXPECT_EQ(current_text(), "abc\ndef\n");
+}
+
+TEST_F(UndoTest, WithoutCommandHookTypingIsUndoneWithThePreviousCommand) {
+    core_state.cmdhook = KeyBinding{};
+    type_keys("\"hello\"\n^_");
+    EXPECT_EQ(current_text(), "\n");
+}
+
+TEST_F(UndoTest, KillOfThreeLinesIsRestoredExactly) {
+    set_current_text("first line\nsecond\nthird one\nrest");
+    put_dot(1, 3);
+    type_keys("^U\n\"3\"\n^K");
+    EXPECT_EQ(current_text(), "firrest\n");
+    type_keys("^_");
+    EXPECT_EQ(current_text(), "first line\nsecond\nthird one\nrest\n");
+    EXPECT_EQ(cur_window()->dot_line, line_at(1));
+    EXPECT_EQ(cur_window()->dot_offset, 3);
+}
+
+TEST_F(UndoTest, MovementBetweenEditsAddsOneBoundary) {
+    set_current_text("abc\ndef");
+    type_keys("\"x\"\n^N\n^F\n^P\n^E\n\"y\"");
+    EXPECT_EQ(kinds(), (std::vector<int>{UNDO_CMND, UNDO_INSC, UNDO_CMND, UNDO_INSC, UNDO_CMND}));
+}
+
+TEST_F(UndoTest, TogglingUndoFlagClearsAllLists) {
+    type_keys("\"ab\"");
+    ASSERT_GT(cur_buffer()->undo_count, 0);
+    text_state.undoflag = false;
+    discard_all_undo();
+    EXPECT_EQ(cmd_undo(FALSE, 1), FALSE);
+    text_state.undoflag = true;
+    EXPECT_EQ(cur_buffer()->undo_list, nullptr);
+    EXPECT_EQ(cur_buffer()->undo_count, 0);
+    type_keys("\"c\"");
+    EXPECT_EQ(kinds(), (std::vector<int>{UNDO_CMND, UNDO_INSC, UNDO_CMND}));
+}
+
+TEST_F(UndoTest, ListUndosLayout) {
+    type_keys("\"ab\"\n^XU");
+    Buffer* list = find_buffer("[Undos]", false, 0);
+    ASSERT_NE(list, nullptr);
+    // The listing was taken after the boundary of ^XU itself; the pop-up adds its
+    // closing rule below.
+    std::string expected =
+        "           Line/Pos  REP   Type  Data\n"
+        "           --------  ---   ----  ----\n"
+        "      5       1/2      0   CMND  \n"
+        "      4       1/1      1   INSC  b\n"
+        "      3       1/1      0   CMND  \n"
+        "      2       1/0      1   INSC  a\n"
+        "      1       1/0      0   CMND  \n";
+    EXPECT_EQ(buffer_text(list).substr(0, expected.size()), expected);
+}
+
+TEST_F(UndoTest, LongDeletedTextIsListedCut) {
+    set_current_text("abcdefghijklmnopqrstuvwxyz");
+    put_dot(1, 0);
+    discard_undo(cur_buffer());
+    delete_chars(26, false);
+    type_keys("^XU");
+    Buffer* list = find_buffer("[Undos]", false, 0);
+    EXPECT_NE(buffer_text(list).find("DSTR  \"abcdefghijklmnopqrs+\"\n"), std::string::npos)
+        << buffer_text(list);
+}
+
+TEST_F(UndoTest, DeletedCarriageReturnBytesComeBackAsBytes) {
+    set_current_text(std::string("a\rb"));
+    put_dot(1, 0);
+    record_undo(UNDO_CMND, 0, nullptr);
+    delete_chars(3, false);
+    EXPECT_EQ(current_text(), "\n");
+    type_keys("^_");
+    EXPECT_EQ(current_text(), "a\rb\n");
+}
+
+TEST_F(UndoTest, JoinAndSplitAreReversed) {
+    set_current_text("ab\ncd");
+    put_dot(2, 0);
+    type_keys("^H");
+    EXPECT_EQ(current_text(), "abcd\n");
+    type_keys("^_");
+    EXPECT_EQ(current_text(), "ab\ncd\n");
+    put_dot(1, 1);
+    type_keys("^M\n^_");
+    EXPECT_EQ(current_text(), "ab\ncd\n");
+}
+
+TEST_F(UndoTest, ReplacedCharacterIsRestored) {
+    set_current_text("abc");
+    put_dot(1, 1);
+    record_undo(UNDO_CMND, 0, nullptr);
+    record_undo_char(UNDO_REPC, 1, 'b');
+    cur_window()->dot_line->text()[1] = 'B';
+    type_keys("^_");
+    EXPECT_EQ(current_text(), "abc\n");
+}
+
+}  // namespace
