@@ -31,6 +31,7 @@ struct OpenFile {
     bool failed = false;        // a read or write failed
     std::vector<char> block = std::vector<char>(BLOCK_SIZE);
     size_t pos = 0, end = 0;    // reading: unread bytes; writing: end = bytes held
+    size_t mark = 0;            // reading: offset of the first control-Z in the block, or end
     OpenFile() = default;
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
@@ -107,6 +108,9 @@ bool refill(OpenFile& file) {
         }
         file.pos = 0;
         file.end = static_cast<size_t>(n);
+        // One scan per block: lines before the first control-Z need no check of their own.
+        const void* z = std::memchr(file.block.data(), EOF_MARK, file.end);
+        file.mark = z ? static_cast<size_t>(static_cast<const char*>(z) - file.block.data()) : file.end;
         return n > 0;
     }
 }
@@ -237,11 +241,10 @@ FileStatus file_get_line(const char*& line, int32_t& length) {
             break;
         }
         const char* from = file.block.data() + file.pos;
-        size_t avail = file.end - file.pos;
+        size_t avail = file.mark - file.pos;  // bytes up to a control-Z or the block's end
         const char* newline = static_cast<const char*>(std::memchr(from, '\n', avail));
         size_t n = newline ? static_cast<size_t>(newline - from) : avail;
-        const char* mark = static_cast<const char*>(std::memchr(from, EOF_MARK, n));
-        if (mark) n = static_cast<size_t>(mark - from);
+        bool mark = !newline && file.mark < file.end;
         if (!grow_line_buffer(count + static_cast<int64_t>(n))) return FILE_NO_MEMORY;
         std::memcpy(file_line + count, from, n);
         count += static_cast<int64_t>(n);
