@@ -1,5 +1,7 @@
 // Commands whose subsystems are not built yet. Each answers FALSE with a message
 // naming the command, so every name of the command table still has a function.
+// When a command is built, its rows in command_table.cpp and default_bindings.cpp
+// name the real function and its line here and in unbuilt_commands.cpp go.
 #pragma once
 
 int unbuilt_add_abbrev(int f, int n);
