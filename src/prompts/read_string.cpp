@@ -49,9 +49,11 @@ int prompt_string_until(std::optional<std::string_view> prompt, std::string& rep
         reply = value;
         return TRUE;
     }
-    if (!message_state.discmd)
+    if (!message_state.discmd) {
+        // The echo then starts at column 0 over whatever the line shows.
         move_physical_cursor(terminal().rows, 0);
-    else if (prompt)
+        message_state.column = 0;
+    } else if (prompt)
         write_message(*prompt);
     return read_string(reply, size, terminator);
 }

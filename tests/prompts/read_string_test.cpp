@@ -118,6 +118,13 @@ TEST_F(StringPromptTest, WithoutDisinpTypingIsStoredButNotShown) {
 TEST_F(StringPromptTest, WithoutDiscmdThePromptIsNotWrittenButTypingIs) {
     message_state.discmd = false;
     EXPECT_EQ(shown_while_typing("'ab'"), "ab");
+    message_state.discmd = true;
+    write_message("[Some message]");
+    message_state.discmd = false;
+    feed_keys("'xy'");
+    std::string reply;
+    EXPECT_THROW(prompt_string("Text", reply, 80), SessionEnd);
+    EXPECT_EQ(message_line(), "xyome message]");
 }
 
 TEST_F(StringPromptTest, CommandLineSuppliesTheArgumentWithoutReadingKeys) {
