@@ -136,6 +136,11 @@ TEST_F(NamePromptTest, CommandLineArgumentIsTakenUnchanged) {
     EXPECT_EQ(prompt_name("Name", "main", NAME_BUFFER, 128), "");
     EXPECT_EQ(prompt_name("Name", std::nullopt, NAME_FILE, 5), "longe");
     EXPECT_EQ(prompt_name("Name", "main", NAME_BUFFER, 128), std::nullopt);
+    macro_state.arguments = {"yank-pop", "yank-p", "/some/file"};
+    EXPECT_EQ(prompt_command(": "), find_command("yank-pop"));
+    EXPECT_EQ(prompt_command(": "), nullptr);
+    EXPECT_EQ(prompt_file_name("Find file"), "/some/file");
+    EXPECT_EQ(prompt_file_name("Find file"), std::nullopt);
 }
 
 TEST_F(NamePromptTest, PromptCommandFindsTheCompletedCommand) {
