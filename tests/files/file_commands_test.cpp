@@ -15,7 +15,9 @@
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
 #include "text/line.h"
+#include "text/memory.h"
 #include "text/undo.h"
+#include "display/screen.h"
 
 namespace {
 
@@ -361,6 +363,39 @@ TEST_F(FileCommandsTest, ReadHookAndWriteHookRun) {
     write_buffer_to_file(dir / "g", "w");
     EXPECT_EQ(reads, 1);
     EXPECT_EQ(writes, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FileCommandsTest, InputErrorMarksTheBufferTruncated) {
+    // Reading this process's memory file from offset 0 fails with EIO at once.
+    EXPECT_EQ(read_file_into_buffer("/proc/self/mem"), FALSE);
+    EXPECT_EQ(message(), "[I/O ERROR, Read 0 line]");
+    EXPECT_TRUE(buffer()->flags & BF_TRUNCATED);
+    EXPECT_EQ(current_text(), "");
+}
+
+TEST_F(FileCommandsTest, NoMemoryForALineKeepsWhatWasReadAndMarksTruncated) {
+    write_file(dir / "f", "one\ntwo\nthree\n");
+    memory_fail_next(-1);
+    int status = read_file_into_buffer(dir / "f");
+    memory_fail_next(0);
+    EXPECT_EQ(status, TRUE);
+    EXPECT_EQ(message(), "[OUT OF MEMORY, Read 0 line]");
+    EXPECT_TRUE(buffer()->flags & BF_TRUNCATED);
+}
+
+TEST_F(FileCommandsTest, NewscreenPutsANewBufferOnAScreenOfItsOwn) {
+    write_file(dir / "page.txt", "p\n");
+    file_state.newscreen = true;
+    ASSERT_EQ(visit_file(dir / "page.txt"), TRUE);
+    EXPECT_EQ(buffer()->name, "page.txt");
+    ASSERT_NE(current_screen(), nullptr);
+    EXPECT_EQ(current_screen()->name, "page.txt");
+    EXPECT_EQ(window()->buffer, buffer());
+    EXPECT_EQ(current_text(), "p\n");
 }
 
 }  // namespace
