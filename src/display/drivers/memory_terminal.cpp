@@ -111,11 +111,11 @@ int mt_set_reverse(int on) {
 }
 int mt_set_resolution(std::string_view) { return TRUE; }
 int mt_set_foreground(int c) {
-    cur_foreground = c;
+    cur_foreground = c & 15;
     return TRUE;
 }
 int mt_set_background(int c) {
-    cur_background = c;
+    cur_background = c & 15;
     return TRUE;
 }
 bool mt_type_ahead() { return false; }
@@ -155,6 +155,24 @@ void memory_terminal_install(int rows, int columns) {
     d.type_ahead = mt_type_ahead;
     d.set_palette = mt_set_palette;
     terminal_state.terminal = d;
+}
+
+void memory_terminal_resize(int rows, int columns) {
+    auto& t = memory_terminal;
+    rows = rows < 3 ? 3 : rows;
+    columns = columns < 10 ? 10 : columns;
+    std::vector<std::vector<MemoryCell>> cells(rows, std::vector<MemoryCell>(columns));
+    for (int r = 0; r < rows && r < t.rows; ++r)
+        for (int c = 0; c < columns && c < t.columns; ++c) cells[r][c] = t.cells[r][c];
+    t.cells = std::move(cells);
+    t.rows = rows;
+    t.columns = columns;
+    auto& d = terminal();
+    d.rows = rows - 1;
+    d.columns = columns;
+    if (d.max_rows < rows) d.max_rows = rows;
+    if (d.max_columns < columns) d.max_columns = columns;
+    if (terminal_state.on_resize) terminal_state.on_resize();
 }
 
 std::string memory_terminal_row(int row) {

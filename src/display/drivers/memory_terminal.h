@@ -27,5 +27,8 @@ extern MemoryTerminal memory_terminal;
 
 // Installs the in-memory driver with the given size (total rows, columns).
 void memory_terminal_install(int rows, int columns);
+// The terminal takes a new size (total rows, columns), as after SIGWINCH: the
+// cells keep their top-left part and the display's resize callback runs.
+void memory_terminal_resize(int rows, int columns);
 // Row text with trailing blanks removed.
 std::string memory_terminal_row(int row);

@@ -600,6 +600,9 @@ int pt_open_keyboard() {
         pt.cursor_row = pt.cursor_column = -1;
         pt.attributes_known = false;
         pt.pending += o;
+        // Keys typed meanwhile were echoed somewhere on the screen.
+        pollfd fd{pt.setup.input_fd, POLLIN, 0};
+        if (poll(&fd, 1, 0) > 0) pt.shown_valid = false;
     }
     return TRUE;
 }
