@@ -12,6 +12,8 @@
 #include "core/status.h"
 #include "display/message.h"
 #include "files/file_commands.h"
+#include "files/file_io.h"
+#include "text/line.h"
 #include "support/session.h"
 #include "text/buffer.h"
 
@@ -91,6 +93,16 @@ int main() {
         save = std::min(save, seconds_since(start));
     }
     std::string save_message = message_state.lastmesg;
+    // The same lines through the plain output path, without temporary file or fsync.
+    double plain = 1e9;
+    for (int i = 0; i < 3; i++) {
+        start = std::chrono::steady_clock::now();
+        file_open_write(copy + ".plain", "w");
+        Line* header = text_state.current_buffer->header_line;
+        for (Line* l = header->next; l != header; l = l->next) file_put_line(l->text(), l->used);
+        file_close();
+        plain = std::min(plain, seconds_since(start));
+    }
     bool same = system(("cmp -s " + file + " " + copy).c_str()) == 0;
 
     double peak_mb = static_cast<double>(peak) / 1024;
@@ -105,6 +117,8 @@ int main() {
     std::printf("save (fsync'ed, safe): %.3f s  ratio to cp %.2f  [%s]  ratio to cp + sync %.2f  %s\n",
                 save, save / cp, verdict(saved == TRUE && save <= 3 * cp), save / cp_sync,
                 save_message.c_str());
+    std::printf("lines written without fsync: %.3f s  ratio to cp %.2f  [%s]\n", plain, plain / cp,
+                verdict(plain <= 3 * cp));
     std::printf("saved file identical to the original: %s\n", same ? "yes" : "NO");
     std::printf("peak memory for the text: %.1f MB (allowed %.1f MB)  [%s]\n", peak_mb, allowed_mb,
                 verdict(peak_mb <= allowed_mb));
