@@ -13,6 +13,7 @@
 #include "commands/movement.h"
 #include "core/status.h"
 #include "core/keys.h"
+#include "display/message.h"
 #include "display/window.h"
 #include "text/buffer.h"
 #include "text/line.h"
@@ -44,6 +45,14 @@ void set_insert_end(UndoRecord* r, int32_t line, int32_t offset, int32_t count) 
         r->end_line = line;
         r->end_offset = offset + count;
     }
+}
+
+// Lines hidden above a narrowed region. Records count lines from the true top of the
+// buffer, so they keep their meaning when the buffer is narrowed or widened.
+int32_t hidden_above(const Buffer* b) {
+    int32_t count = 0;
+    for (const Line* l = b->narrow_top; l; l = l->next) ++count;
+    return count;
 }
 
 std::string pad_left(long long value, size_t width) {
@@ -102,7 +111,7 @@ void record_undo(int kind, int32_t count, const char* data) {
     if (!b || !cw || !cw->dot_line) return;
     UndoRecord* top = b->undo_list;
     if (top && top->kind == UNDO_CMND && kind == UNDO_CMND) return;
-    int32_t line = line_number(b, cw->dot_line);
+    int32_t line = line_number(b, cw->dot_line) + hidden_above(b);
     int32_t offset = cw->dot_offset;
     if (top && top->kind == UNDO_INSC && kind == UNDO_INSC && count > 0 &&
         top->end_line == line && top->end_offset == offset && top->count <= INT32_MAX - count) {
@@ -150,9 +159,21 @@ int undo_one() {
     // Unlinked first: a reversal that allocates may shed this buffer's oldest records.
     b->undo_list = r->next;
     --b->undo_count;
+    int32_t target = r->line - hidden_above(b);
+    bool moves_only = r->kind == UNDO_CMND || r->kind == UNDO_CPOS;
+    int32_t end = b->narrow_bottom ? line_number(b, b->header_line) : INT32_MAX;
+    if (target < 1 || target > end || (target == end && b->narrow_bottom && !moves_only)) {
+        // The change lies in text hidden by narrowing: undoing it here would edit
+        // the wrong lines.
+        write_message("%%Undo needs the text hidden by narrowing");
+        r->next = b->undo_list;
+        b->undo_list = r;
+        ++b->undo_count;
+        return FALSE;
+    }
     bool was_suspended = text_state.undo_suspended;
     text_state.undo_suspended = true;
-    cmd_goto_line(TRUE, r->line);
+    cmd_goto_line(TRUE, target);
     cw->dot_offset = std::clamp<int32_t>(r->offset, 0, cw->dot_line->used);
     int status = TRUE;
     switch (r->kind) {

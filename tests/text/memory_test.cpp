@@ -74,8 +74,11 @@ TEST_F(MemoryTest, ExhaustionShedsEverythingThenFails) {
     memory_fail_next(-1);
     EXPECT_EQ(memory_alloc(16), nullptr);
     // Buffers never made current (last_used 0) are not reclaimed from.
-    for (Buffer* b = text_state.buffer_list; b; b = b->next)
-        if (b->last_used > 0) EXPECT_EQ(b->undo_count, 0) << b->name;
+    for (Buffer* b = text_state.buffer_list; b; b = b->next) {
+        if (b->last_used > 0) {
+            EXPECT_EQ(b->undo_count, 0) << b->name;
+        }
+    }
     EXPECT_EQ(find_buffer("some", false, 0)->undo_count, 0);
     memory_fail_next(0);
 }

@@ -6,6 +6,7 @@
 
 #include "core/bindings.h"
 #include "core/editor.h"
+#include "display/message.h"
 #include "support/editor_fixture.h"
 #include "text/kill_ring.h"
 #include "text/undo.h"
@@ -175,6 +176,78 @@ TEST_F(UndoTest, ReplacedCharacterIsRestored) {
     cur_window()->dot_line->text()[1] = 'B';
     type_keys("^_");
     EXPECT_EQ(current_text(), "abc\n");
+}
+
+// Narrowing by hand, in the buffer's hidden-chain form: lines first..last stay visible.
+void narrow(Buffer* b, int first, int last) {
+    Line* header = b->header_line;
+    Line* top = line_at(first);
+    Line* after = line_at(last + 1);
+    if (top != header->next) {
+        b->narrow_top = header->next;
+        top->prev->next = nullptr;
+        header->next = top;
+        top->prev = header;
+    }
+    if (after != header) {
+        b->narrow_bottom = after;
+        header->prev->next = nullptr;
+        after->prev->next = header;
+        header->prev = after->prev;
+    }
+    b->cached_line = nullptr;
+}
+
+void widen(Buffer* b) {
+    Line* header = b->header_line;
+    if (b->narrow_top) {
+        Line* last = b->narrow_top;
+        while (last->next) last = last->next;
+        last->next = header->next;
+        header->next->prev = last;
+        header->next = b->narrow_top;
+        b->narrow_top->prev = header;
+        b->narrow_top = nullptr;
+    }
+    if (b->narrow_bottom) {
+        Line* last = b->narrow_bottom;
+        while (last->next) last = last->next;
+        header->prev->next = b->narrow_bottom;
+        b->narrow_bottom->prev = header->prev;
+        last->next = header;
+        header->prev = last;
+        b->narrow_bottom = nullptr;
+    }
+    b->cached_line = nullptr;
+}
+
+TEST_F(UndoTest, RecordsKeepTheirLinesAcrossNarrowing) {
+    set_current_text("a\nb\nc\nd\ne");
+    Buffer* b = cur_buffer();
+    discard_undo(b);
+    record_undo(UNDO_CMND, 0, nullptr);
+    put_dot(4, 0);
+    insert_chars(1, 'X');
+    narrow(b, 2, 3);
+    EXPECT_EQ(current_text(), "b\nc\n");
+    put_dot(1, 0);
+    record_undo(UNDO_CMND, 0, nullptr);
+    put_dot(2, 1);
+    insert_chars(1, 'Y');
+    EXPECT_EQ(current_text(), "b\ncY\n");
+    EXPECT_EQ(cmd_undo(FALSE, 1), TRUE);
+    EXPECT_EQ(current_text(), "b\nc\n");
+    // The older change is on a hidden line: refused and kept for later.
+    EXPECT_EQ(cmd_undo(FALSE, 1), FALSE);
+    EXPECT_EQ(current_text(), "b\nc\n");
+    ASSERT_NE(b->undo_list, nullptr);
+    EXPECT_EQ(b->undo_list->kind, UNDO_INSC);
+    EXPECT_EQ(b->undo_list->line, 4);
+    EXPECT_EQ(message_state.lastmesg, "%Undo needs the text hidden by narrowing");
+    widen(b);
+    EXPECT_EQ(current_text(), "a\nb\nc\nXd\ne\n");
+    EXPECT_EQ(cmd_undo(FALSE, 1), TRUE);
+    EXPECT_EQ(current_text(), "a\nb\nc\nd\ne\n");
 }
 
 }  // namespace
