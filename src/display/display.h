@@ -44,6 +44,7 @@ struct DisplayState {
     int colour_foreground = -1;      // colours last sent during update_physical (-1: unknown)
     int colour_background = -1;
     int image_width = 0;             // characters per row of both images
+    bool cursor_on_message_line = false;  // the last cursor move went to the message line
 };
 extern DisplayState display_state;
 

@@ -62,10 +62,17 @@ void on_terminal_resize() {
         display_state.resize_pending = true;
         return;
     }
+    // The repaint erases the message line: a prompt and its reply are written
+    // again, with the cursor back in the reply when it was there.
+    std::string shown = message_state.shown;
+    int column = message_state.column;
+    bool present = message_state.message_present;
+    bool cursor_on_message_line = display_state.cursor_on_message_line;
     display_grow_images();
     window_fit_screen();
     display_state.screen_garbled = true;
     update_display(true);
+    message_restore(shown, column, present, cursor_on_message_line);
 }
 
 }  // namespace
@@ -130,6 +137,7 @@ void move_physical_cursor(int row, int column) {
     if (t.move_cursor) t.move_cursor(row, column);
     ds.tracked_row = row;
     ds.tracked_column = column;
+    ds.cursor_on_message_line = row == t.rows;
 }
 
 void display_forget_cursor() { display_state.tracked_row = display_state.tracked_column = TRACK_UNKNOWN; }

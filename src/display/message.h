@@ -14,6 +14,7 @@ struct MessageState {
     bool popflag = true;           // $popflag: list buffers pop up
     bool popwait = true;           // $popwait: pop-ups wait after each page
     int column = 0;                // message-line column after the last character written
+    std::string shown;             // the characters on the message line from column 0
 };
 constexpr size_t LASTMESG_MAX = 255;
 extern MessageState message_state;
@@ -44,3 +45,6 @@ void force_erase_message();
 // tracked column; the last column is never written.
 void message_put_char(int c);
 int popup_list(Buffer* buffer);
+// Writes the message line again from `shown` (after a repaint erased it) and puts
+// the cursor back at its column when `cursor_there`.
+void message_restore(std::string_view shown, int column, bool present, bool cursor_there);

@@ -1,4 +1,5 @@
 // The message line: the last terminal row, written straight to the terminal.
+#include <algorithm>
 #include <string>
 
 #include "core/status.h"
@@ -30,6 +31,8 @@ void put_cell(int c) {
     if (ms.column + 1 >= t.columns) return;
     move_physical_cursor(t.rows, ms.column);
     if (t.put_char) t.put_char(c);
+    if (static_cast<int>(ms.shown.size()) <= ms.column) ms.shown.resize(ms.column + 1, ' ');
+    ms.shown[ms.column] = static_cast<char>(c);
     ++ms.column;
     ++display_state.tracked_column;
 }
@@ -47,6 +50,7 @@ void show_char(int c) {
         if (t.put_char) t.put_char(' ');
         display_forget_cursor();
         --ms.column;
+        if (static_cast<int>(ms.shown.size()) > ms.column) ms.shown.resize(ms.column);
         move_physical_cursor(t.rows, ms.column);
         return;
     }
@@ -98,15 +102,20 @@ std::string argument_text(const MessageArg* arg, int directive) {
 
 void write_message_args(std::string_view format, std::initializer_list<MessageArg> args) {
     auto& ms = message_state;
-    if (!ms.discmd || !display_state.opened) return;
+    if (!ms.discmd) return;
+    // Without a display (start-up failures, tools) only $lastmesg is kept.
+    bool draw = display_state.opened;
     TerminalDriver& t = terminal();
-    set_message_colours();
-    if (!terminal_state.eol_erase_available) {
-        erase_message();
-        flush_terminal();
+    if (draw) {
+        set_message_colours();
+        if (!terminal_state.eol_erase_available) {
+            erase_message();
+            flush_terminal();
+        }
+        move_physical_cursor(t.rows, 0);
     }
-    move_physical_cursor(t.rows, 0);
     ms.column = 0;
+    ms.shown.clear();
     ms.lastmesg.clear();
     // Characters past LASTMESG_MAX are counted, not kept, so a backspace takes back
     // the right character.
@@ -120,7 +129,7 @@ void write_message_args(std::string_view format, std::initializer_list<MessageAr
         } else {
             ++overflow;
         }
-        show_char(c);
+        if (draw) show_char(c);
     };
     const MessageArg* next = args.begin();
     auto take = [&]() -> const MessageArg* { return next != args.end() ? next++ : nullptr; };
@@ -140,6 +149,7 @@ void write_message_args(std::string_view format, std::initializer_list<MessageAr
             output(static_cast<unsigned char>(d));
         }
     }
+    if (!draw) return;
     if (terminal_state.eol_erase_available && t.erase_to_eol) {
         move_physical_cursor(t.rows, ms.column);
         t.erase_to_eol();
@@ -173,6 +183,7 @@ void erase_message() {
     }
     move_physical_cursor(t.rows, 0);
     ms.column = 0;
+    ms.shown.clear();
     flush_terminal();
     ms.message_present = false;
 }
@@ -187,4 +198,27 @@ void force_erase_message() {
 void message_put_char(int c) {
     if (!display_state.opened) return;
     show_char(c);
+}
+
+void message_restore(std::string_view shown, int column, bool present, bool cursor_there) {
+    auto& ms = message_state;
+    if (!display_state.opened || shown.empty()) return;
+    TerminalDriver& t = terminal();
+    int row = display_state.tracked_row, cursor_column = display_state.tracked_column;
+    set_message_colours();
+    move_physical_cursor(t.rows, 0);
+    ms.column = 0;
+    ms.shown.clear();
+    for (char c : shown) put_cell(static_cast<unsigned char>(c));
+    if (terminal_state.eol_erase_available && t.erase_to_eol) {
+        t.erase_to_eol();
+        display_forget_cursor();
+    }
+    ms.column = std::min(column, ms.column);
+    ms.message_present = present;
+    if (cursor_there)
+        move_physical_cursor(t.rows, ms.column);
+    else
+        move_physical_cursor(row, cursor_column);
+    flush_terminal();
 }

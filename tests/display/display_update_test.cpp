@@ -373,6 +373,31 @@ TEST_F(DisplayTest, ResizeSmallerAndLarger) {
     EXPECT_EQ(message_line(), std::string(99, 'm'));
 }
 
+TEST_F(DisplayTest, ResizeKeepsTheMessageLine) {
+    text("abc\n");
+    write_message("[Wrote 1 line]");
+    update_display(true);
+    resize_terminal(20, 70);
+    EXPECT_EQ(message_line(), "[Wrote 1 line]");
+    EXPECT_TRUE(message_state.message_present);
+    EXPECT_EQ(memory_terminal.cursor_row, 0);  // the cursor stays on the dot
+
+    write_message("Find file: ");  // a prompt with part of its reply
+    message_put_char('a');
+    message_put_char('b');
+    resize_terminal(16, 60);
+    EXPECT_EQ(message_line(), "Find file: ab");
+    EXPECT_EQ(memory_terminal.cursor_row, 15);
+    EXPECT_EQ(memory_terminal.cursor_column, 13);
+    message_put_char('c');
+    EXPECT_EQ(message_line(), "Find file: abc");
+
+    erase_message();
+    resize_terminal(24, 80);
+    EXPECT_EQ(message_line(), "");
+    EXPECT_EQ(memory_terminal.cursor_row, 0);
+}
+
 TEST_F(DisplayTest, ResizeToVeryFewRows) {
     text(numbered_lines(60));
     cmd_split_current_window(FALSE, 1);
