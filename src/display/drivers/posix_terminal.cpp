@@ -74,6 +74,7 @@ struct Cell {
 struct PosixTerminal {
     PosixTerminalSetup setup;
     bool linux_console = false;
+    bool erase_keeps_colour = true;  // CSI K fills with the current background (not under screen)
     termios saved{};               // the modes open_keyboard found
     termios raw{};                 // the editor's modes
     bool keyboard_raw = false;
@@ -176,6 +177,8 @@ void on_terminating_signal(int sig, siginfo_t* info, void*) {
     if (!fault) raise(sig);
 }
 
+void on_continue_signal(int);
+
 void on_stop_signal(int) {
     int saved_errno = errno;
     restore_terminal_now();
@@ -191,6 +194,8 @@ void on_stop_signal(int) {
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
     raise(SIGTSTP);  // stops here until SIGCONT
     sigaction(SIGTSTP, &ours, nullptr);
+    // An orphaned process group is not stopped: take the terminal back at once.
+    if (handler_suspended) on_continue_signal(SIGCONT);
     errno = saved_errno;
 }
 
@@ -439,7 +444,8 @@ bool update_row(std::string& out, int row, int width) {
             continue;
         }
         wrote = true;
-        if (c >= blank_from && width - c > 3) {
+        if (c >= blank_from && width - c > 3 &&
+            (pt.erase_keeps_colour || want[c].colours.background == COLOUR_DEFAULT)) {
             move_to(out, row, c);
             set_attributes(out, want[c]);
             out += "\x1b[K";
@@ -801,6 +807,7 @@ void posix_terminal_install_on(const PosixTerminalSetup& setup) {
     pt.wake_pipe[1] = wake[1];
     pt.setup = setup;
     pt.linux_console = setup.term == "linux";
+    pt.erase_keeps_colour = setup.term.rfind("screen", 0) != 0;
     handler_fd = setup.output_fd;
     handler_title = !pt.linux_console;
     handler_screen_open = 0;
