@@ -36,7 +36,8 @@ struct Buffer {
     std::array<int32_t, NUM_MARKS> mark_offset{};
     int first_column = 0;             // saved first display column
     Line* header_line = nullptr;      // header of the circular line list
-    Line* narrow_top = nullptr;       // lines hidden above a narrowed region
+    Line* narrow_top = nullptr;       // lines hidden above a narrowed region (undo records
+                                      // count them, so they survive narrowing)
     Line* narrow_bottom = nullptr;    // lines hidden below it
     bool active = true;               // the text is loaded
     int view_count = 0;               // windows (all screens) showing the buffer

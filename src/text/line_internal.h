@@ -9,9 +9,9 @@
 #include "text/line.h"
 
 // Capacity for typing and growth: the need rounded up to a multiple of 16.
+// Callers have refused needs above LINE_MAX_LENGTH, so the result fits.
 inline int32_t line_round_capacity(int64_t needed) {
-    int64_t rounded = (needed + 15) & ~int64_t{15};
-    return static_cast<int32_t>(rounded > LINE_MAX_LENGTH + 15 ? LINE_MAX_LENGTH + 15 : rounded);
+    return static_cast<int32_t>((needed + 15) & ~int64_t{15});
 }
 // True (after "%Line too long") when a line of this length may not be made.
 bool line_too_long(int64_t length);

@@ -9,9 +9,7 @@
 
 namespace {
 
-
-
-
+// The test hook: text_state.memory_fail_count attempts still fail on purpose.
 bool injected_failure() {
     if (text_state.memory_fail_count == 0) return false;
     if (text_state.memory_fail_count > 0) --text_state.memory_fail_count;
