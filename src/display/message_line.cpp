@@ -197,6 +197,10 @@ void force_erase_message() {
 
 void message_put_char(int c) {
     if (!display_state.opened) return;
+    // Echo goes where the cursor stands on the message line (a prompt may have
+    // placed it); with the cursor elsewhere, after the last character written.
+    if (display_state.tracked_row == terminal().rows && display_state.tracked_column < 1000)
+        message_state.column = display_state.tracked_column;
     show_char(c);
 }
 

@@ -101,6 +101,14 @@ TEST_F(MessageTest, EchoAtTheMessageCursor) {
     EXPECT_EQ(message_line(), "");
     message_put_char('\b');  // at column 0: nothing
     EXPECT_EQ(memory_terminal.cursor_column, 0);
+
+    write_message("Search: ");
+    move_physical_cursor(terminal().rows, 12);  // a prompt places the cursor itself
+    message_put_char('<');
+    EXPECT_EQ(message_line(), "Search:     <");
+    move_physical_cursor(0, 0);  // the display moved it away: echo still follows the text
+    message_put_char('>');
+    EXPECT_EQ(message_line(), "Search:     <>");
 }
 
 TEST_F(MessageTest, WithoutEraseToEndOfLine) {
