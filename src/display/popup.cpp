@@ -40,6 +40,12 @@ bool wait_for_space() {
     return false;
 }
 
+// Lines per page, taken afresh for each line: a resize may come while a page waits.
+int page_size() {
+    int page = terminal().rows - (display_state.modeflag ? 1 : 0);
+    return page < 1 ? 1 : page;
+}
+
 }  // namespace
 
 int popup_list(Buffer* buffer) {
@@ -47,8 +53,6 @@ int popup_list(Buffer* buffer) {
     append_line(buffer, barrier);
     if (!display_state.opened) return TRUE;
     terminal_state.mouse_move_enabled = false;
-    int page = terminal().rows - (display_state.modeflag ? 1 : 0);
-    if (page < 1) page = 1;
     const Line* header = buffer->header_line;
     int row = 0;
     bool later_page = false;
@@ -56,7 +60,7 @@ int popup_list(Buffer* buffer) {
     for (const Line* lp = header->next; lp != header; lp = lp->next) {
         popup_row(row++, lp);
         page_shown = false;
-        if (row < page) continue;
+        if (row < page_size()) continue;
         update_physical(false);
         write_message("--- more ---");
         if (terminal().flush) terminal().flush();
@@ -73,7 +77,7 @@ int popup_list(Buffer* buffer) {
     if (!page_shown) {
         // A short last page does not leave lines of the page before under the list.
         if (later_page)
-            for (int r = row; r < page; ++r) popup_row(r, nullptr);
+            for (int r = row; r < page_size(); ++r) popup_row(r, nullptr);
         if (later_page && message_state.message_present) erase_message();
         update_physical(false);
         if (terminal().flush) terminal().flush();
