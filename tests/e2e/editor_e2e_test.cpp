@@ -270,6 +270,21 @@ TEST_F(Editor, SignalsGiveTheTerminalBack) {
     }
 }
 
+// Fatal signals restore the terminal before the default action (or a sanitizer's
+// report) ends the program.
+TEST_F(Editor, FatalSignalsGiveTheTerminalBack) {
+    for (int sig : {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE}) {
+        SCOPED_TRACE(sig);
+        pty_stop(s);
+        s = PtySession{};
+        start();
+        kill(s.pid, sig);
+        ASSERT_TRUE(pty_wait_exit(s, 10000));
+        EXPECT_TRUE(WIFSIGNALED(s.wait_status) || WEXITSTATUS(s.wait_status) != 0);
+        expect_terminal_given_back();
+    }
+}
+
 TEST_F(Editor, StopAndContinueFromOutside) {
     start();
     keys("abc");

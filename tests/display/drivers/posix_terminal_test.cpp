@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/status.h"
+#include "display/drivers/memory_terminal.h"
 #include "display/drivers/terminal.h"
 #include "display/drivers/terminal_output.h"
 
@@ -295,64 +296,68 @@ TEST_F(PacketTerminal, OnlyDifferencesAreWritten) {
     EXPECT_EQ(flushed(), "\x1b[H");
 }
 
-// Random writes, erases and colours: the terminal always ends up showing the cells.
-TEST_F(PacketTerminal, RandomUpdatesMatchAModel) {
-    struct ModelCell {
-        unsigned char ch = ' ';
-        int fg = 7, bg = 0;
-        bool reverse = false;
+// Random writes, erases, colours and moves (some outside the screen) through the
+// POSIX driver and the in-memory driver of the test harness: the terminal always
+// ends up showing exactly the memory terminal's cells.
+TEST_F(PacketTerminal, RandomUpdatesMatchTheMemoryTerminal) {
+    TerminalDriver posix = terminal();
+    memory_terminal_install(6, 20);
+    TerminalDriver memory = terminal();
+    memory.open();
+    terminal_state.terminal = posix;
+    auto both = [&](auto op) {
+        op(posix);
+        op(memory);
     };
-    std::vector<std::vector<ModelCell>> model(6, std::vector<ModelCell>(20));
     Emulator emu(6, 20);
     std::mt19937 rng(7);
-    int row = 0, column = 0, fg = 7, bg = 0;
-    bool reverse = false;
-    for (int step = 0; step < 3000; ++step) {
-        int op = rng() % 20;
+    for (int step = 0; step < 4000; ++step) {
+        int op = rng() % 24;
         if (op < 3) {
-            row = rng() % 6, column = rng() % 20;
-            terminal().move_cursor(row, column);
+            int row = rng() % 7, column = rng() % 23;
+            both([&](TerminalDriver& d) { d.move_cursor(row, column); });
         } else if (op == 3) {
-            fg = rng() % 16;
-            terminal().set_foreground(fg);
+            int fg = rng() % 16;
+            both([&](TerminalDriver& d) { d.set_foreground(fg); });
         } else if (op == 4) {
-            bg = rng() % 3 == 0 ? static_cast<int>(rng() % 16) : 0;
-            terminal().set_background(bg);
+            int bg = rng() % 3 == 0 ? static_cast<int>(rng() % 16) : 0;
+            both([&](TerminalDriver& d) { d.set_background(bg); });
         } else if (op == 5) {
-            reverse = rng() % 2;
-            terminal().set_reverse(reverse);
+            int on = rng() % 2;
+            both([&](TerminalDriver& d) { d.set_reverse(on); });
         } else if (op == 6) {
-            terminal().erase_to_eol();
-            for (int c = column; c < 20; ++c) model[row][c] = {' ', fg, bg, reverse};
+            both([&](TerminalDriver& d) { d.erase_to_eol(); });
         } else if (op == 7 && rng() % 10 == 0) {
-            terminal().erase_to_eop();
-            for (int r = row; r < 6; ++r)
-                for (int c = r == row ? column : 0; c < 20; ++c) model[r][c] = {' ', fg, bg, reverse};
+            both([&](TerminalDriver& d) { d.erase_to_eop(); });
         } else if (op == 8) {
+            int c = "\r\n\b"[rng() % 3];
+            both([&](TerminalDriver& d) { d.put_char(c); });
+        } else if (op == 9) {
+            terminal_state.terminal = posix;
             emu.feed(flushed());
+            ASSERT_EQ(emu.problems, "") << step;
             for (int r = 0; r < 6; ++r)
                 for (int c = 0; c < 20; ++c) {
-                    const ModelCell& m = model[r][c];
-                    CellColours cc = terminal_cell_colours(m.fg, m.bg, false, false);
+                    const MemoryCell& m = memory_terminal.cells[r][c];
+                    CellColours cc = terminal_cell_colours(m.foreground, m.background, false, false);
                     const EmuCell& e = emu.cells[r][c];
-                    ASSERT_EQ(e.ch, expected_glyph(m.ch)) << "step " << step << " at " << r << "," << c;
-                    if (m.ch != ' ' || m.reverse) {
+                    auto ch = static_cast<unsigned char>(m.ch);
+                    ASSERT_EQ(e.ch, expected_glyph(ch)) << "step " << step << " at " << r << "," << c;
+                    if (ch != ' ' || m.reverse) {
                         ASSERT_EQ(e.fg, terminal_sgr_foreground(cc.foreground)) << step;
                         ASSERT_EQ(e.reverse, m.reverse) << step;
                     }
                     ASSERT_EQ(e.bg, terminal_sgr_background(cc.background)) << step << " at " << r << "," << c;
                 }
-            ASSERT_EQ(emu.problems, "");
-            ASSERT_EQ(emu.row, std::min(row, 5));
-            ASSERT_EQ(emu.column, std::min(column, 19));
-        } else if (row < 6) {
-            unsigned char ch = static_cast<unsigned char>(rng() % 3 ? 'a' + rng() % 26 : rng() % 256);
+            ASSERT_EQ(emu.row, std::clamp(memory_terminal.cursor_row, 0, 5)) << step;
+            ASSERT_EQ(emu.column, std::clamp(memory_terminal.cursor_column, 0, 19)) << step;
+        } else {
+            auto ch = static_cast<unsigned char>(rng() % 3 ? 'a' + rng() % 26 : rng() % 256);
             if (ch == '\r' || ch == '\n' || ch == '\b') ch = '.';
-            terminal().put_char(ch);
-            if (column < 20) model[row][column] = {ch, fg, bg, reverse};
-            ++column;
+            both([&](TerminalDriver& d) { d.put_char(ch); });
         }
     }
+    terminal_state.terminal = posix;
 }
 
 TEST(TerminalColours, StartUpColoursAreTheTerminalDefault) {
