@@ -20,8 +20,12 @@ protected:
         ASSERT_TRUE(pty_wait_quiet(s)) << pty_screen(s);
     }
     void TearDown() override { pty_stop(s); }
+    // Sends keys and waits for the answer: some output (up to a second, for keys
+    // that draw nothing), then a pause in it.
     void keys(std::string_view bytes) {
+        size_t before = s.output.size();
         pty_send(s, bytes);
+        for (int i = 0; i < 50 && s.output.size() == before; ++i) pty_pump(s, 20);
         pty_wait_quiet(s);
     }
     std::vector<int> mode_line_rows() {

@@ -429,6 +429,11 @@ protected:
         close(master);
         close(slave);
     }
+    // The bytes written to the master side have reached the terminal's input.
+    bool input_arrives() {
+        pollfd p{slave, POLLIN, 0};
+        return poll(&p, 1, 2000) == 1;
+    }
     std::string next_bytes(int count) {
         std::string s;
         for (int i = 0; i < count; ++i) s += static_cast<char>(terminal().get_char());
@@ -475,8 +480,8 @@ TEST_F(PtyTerminal, RawModeAndExactRestore) {
 
 TEST_F(PtyTerminal, KeysAndTypeAhead) {
     terminal().open();
-    ASSERT_EQ(write(master, "abc", 3), 3);  // typed before start-up: discarded
-    usleep(20000);
+    ASSERT_EQ(write(master, "abc\r", 4), 4);  // typed before start-up: discarded
+    ASSERT_TRUE(input_arrives());
     terminal().open_keyboard();
     EXPECT_FALSE(terminal().type_ahead());
     ASSERT_EQ(write(master, "\x1b[1;5A", 6), 6);
@@ -484,10 +489,10 @@ TEST_F(PtyTerminal, KeysAndTypeAhead) {
     // A motion report that produces no key is not type-ahead.
     terminal_state.mmove = 0;
     ASSERT_EQ(write(master, "\x1b[<35;3;3M", 10), 10);
-    usleep(20000);
+    ASSERT_TRUE(input_arrives());
     EXPECT_FALSE(terminal().type_ahead());
     ASSERT_EQ(write(master, "x", 1), 1);
-    usleep(20000);
+    ASSERT_TRUE(input_arrives());
     EXPECT_TRUE(terminal().type_ahead());
     EXPECT_EQ(terminal().get_char(), 'x');
     // A lone ESC arrives after the short wait.
