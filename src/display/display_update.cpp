@@ -169,13 +169,14 @@ void reframe(Window* w) {
                 }
             }
             if (!backward_stopped) {
+                // The header line is not above the top: a dot at the end of the
+                // buffer is below it, and the forward walker finds it there.
                 backward = backward->prev;
-                if (backward == w->dot_line) {
-                    i = 0;
-                    break;
-                }
                 if (backward == header) {
                     backward_stopped = true;
+                } else if (backward == w->dot_line) {
+                    i = 0;
+                    break;
                 } else if (backward == w->top_line) {
                     damaged_list("%Damaged line list: the backward walk came back to the top line");
                     backward_stopped = true;

@@ -137,6 +137,16 @@ TEST_F(DisplayTest, SmoothScrollingAndCentring) {
     update_display(true);
     EXPECT_EQ(screen_row(0), "line 1");
     EXPECT_EQ(memory_terminal.cursor_row, 0);
+
+    // The empty end of the buffer lies below the window, not above it: the
+    // last row, with the lines before it still shown.
+    cw()->dot_line = text_state.current_buffer->header_line;
+    cw()->dot_offset = 0;
+    cw()->flags |= WIN_MOVED;
+    update_display(true);
+    EXPECT_EQ(screen_row(0), "line 92");
+    EXPECT_EQ(screen_row(8), "line 100");
+    EXPECT_EQ(memory_terminal.cursor_row, 9);
 }
 
 TEST_F(DisplayTest, RedrawDisplayPlacesTheDotRow) {
