@@ -41,6 +41,13 @@ int fold_letter(int code) {
 
 int read_key() {
     CoreState& s = core_state;
+    // A key a pop-up read and left is handed back first and not recorded again: it
+    // was recorded (or played) when the pop-up read it.
+    if (s.pending_key_waiting) {
+        s.pending_key_waiting = false;
+        s.lastkey = s.pending_key;
+        return s.pending_key;
+    }
     if (s.macro_mode == MACRO_PLAY) {
         if (s.macro_cursor < s.macro_end) return s.macro_keys[s.macro_cursor++];
         if (--s.macro_repeat >= 1 && s.macro_end > 0) {
@@ -50,13 +57,7 @@ int read_key() {
         s.macro_mode = MACRO_STOP;
         update_display(false);
     }
-    int c;
-    if (s.pending_key_waiting) {
-        c = s.pending_key;
-        s.pending_key_waiting = false;
-    } else {
-        c = terminal().get_char();
-    }
+    int c = terminal().get_char();
     s.lastkey = c;
     if (s.macro_mode == MACRO_RECORD) {
         s.macro_keys[s.macro_cursor++] = static_cast<short>(c);
