@@ -24,6 +24,16 @@ void backward_to_word() {
     }
 }
 
+// A pass that leaves the dot where it was has reached the end of the text: the
+// remaining passes would only repeat it, which a huge count turns into a hang.
+struct DotPlace {
+    const Line* line;
+    int32_t offset;
+    bool operator==(const DotPlace&) const = default;
+};
+
+DotPlace dot_place(const Window* w) { return {w->dot_line, w->dot_offset}; }
+
 }  // namespace
 
 int cmd_previous_paragraph(int f, int n) {
@@ -32,6 +42,7 @@ int cmd_previous_paragraph(int f, int n) {
     Line* header = w->buffer->header_line;
     const MovementState& m = movement_state;
     while (n-- > 0) {
+        DotPlace before = dot_place(w);
         // Step back at least once, so that from the start of a paragraph the motion
         // reaches the one before instead of finding the same start again.
         if (movement_backward_char()) backward_to_word();
@@ -41,6 +52,7 @@ int cmd_previous_paragraph(int f, int n) {
                !begins_with_one_of(w->dot_line->prev, m.fmtlead))
             w->dot_line = w->dot_line->prev;
         forward_to_word();
+        if (dot_place(w) == before) break;
     }
     w->flags |= WIN_MOVED;
     return TRUE;
@@ -52,6 +64,7 @@ int cmd_next_paragraph(int f, int n) {
     Line* header = w->buffer->header_line;
     const MovementState& m = movement_state;
     while (n-- > 0) {
+        DotPlace before = dot_place(w);
         forward_to_word();
         w->dot_offset = 0;
         if (w->dot_line != header) w->dot_line = w->dot_line->next;
@@ -61,6 +74,7 @@ int cmd_next_paragraph(int f, int n) {
             w->dot_line = w->dot_line->next;
         if (movement_backward_char()) backward_to_word();
         w->dot_offset = w->dot_line->used;
+        if (dot_place(w) == before) break;
     }
     w->flags |= WIN_MOVED;
     return TRUE;

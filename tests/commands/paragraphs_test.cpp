@@ -74,3 +74,20 @@ TEST_F(Paragraphs, EmptyBufferIsHarmless) {
 }
 
 }  // namespace
+
+namespace {
+
+// A count far beyond the paragraphs there are stops at the ends of the text
+// instead of repeating the last pass (INT_MAX passes would hang).
+TEST_F(Paragraphs, HugeCountsStopAtTheEnds) {
+    set_current_text(text);
+    EXPECT_EQ(cmd_next_paragraph(TRUE, INT_MAX), TRUE);
+    EXPECT_EQ(dot(), Pos(7, 4));
+    EXPECT_EQ(cmd_previous_paragraph(TRUE, INT_MAX), TRUE);
+    EXPECT_EQ(dot(), Pos(1, 0));
+    set_current_text("  \n\n");  // no word at all
+    EXPECT_EQ(cmd_next_paragraph(TRUE, INT_MAX), TRUE);
+    EXPECT_EQ(cmd_previous_paragraph(TRUE, INT_MAX), TRUE);
+}
+
+}  // namespace
