@@ -133,17 +133,7 @@ int clear_buffer(Buffer* buffer) {
 int switch_to_buffer(Buffer* buffer) {
     run_hook(core_state.exbhook);
     Window* cw = window_state.current_window;
-    Buffer* old = cw ? cw->buffer : nullptr;
-    if (old) {
-        if (--old->view_count <= 0) {
-            old->view_count = 0;
-            old->dot_line = cw->dot_line;
-            old->dot_offset = cw->dot_offset;
-            old->mark_line = cw->mark_line;
-            old->mark_offset = cw->mark_offset;
-            old->first_column = cw->first_column;
-        }
-    }
+    if (cw) window_release_buffer(cw);
     ++text_state.use_counter;
     text_state.current_buffer = buffer;
     buffer->last_used = text_state.use_counter;
@@ -154,10 +144,11 @@ int switch_to_buffer(Buffer* buffer) {
         buffer->active = true;
     }
     if (cw) {
-        cw->buffer = buffer;
+        bool first_window = buffer->view_count == 0;
+        window_attach(cw, buffer);
         cw->top_line = buffer->header_line;
         cw->flags |= WIN_REFRAME | WIN_REDRAW | WIN_MODELINE;
-        if (buffer->view_count == 0) {
+        if (first_window) {
             cw->dot_line = buffer->dot_line ? buffer->dot_line : buffer->header_line;
             cw->dot_offset = buffer->dot_offset;
             cw->mark_line = buffer->mark_line;
@@ -170,7 +161,6 @@ int switch_to_buffer(Buffer* buffer) {
             });
             if (other) copy_window_position(cw, other);
         }
-        ++buffer->view_count;
     }
     run_hook(core_state.bufhook);
     return TRUE;
