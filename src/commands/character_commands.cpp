@@ -89,10 +89,12 @@ int cmd_quote_character(int, int n) {
     // Function and mouse keys, and keys that are no single byte (Alt held), go in by name.
     if ((code & (KEY_SPEC | KEY_MOUSE)) || c < 0 || c > 0xFF) {
         std::string name = key_name(code);
-        int status = TRUE;
-        while (n-- > 0 && (status = insert_string(name)) == TRUE) {
+        for (int done = 0; done < n; ++done) {
+            if (done % INTERRUPT_STEPS == INTERRUPT_STEPS - 1 && keyboard_interrupted())
+                return cmd_abort_command(FALSE, 1);
+            if (int status = insert_string(name); status != TRUE) return status;
         }
-        return status;
+        return TRUE;
     }
     return insert_chars(n, c);
 }

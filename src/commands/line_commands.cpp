@@ -17,6 +17,9 @@ bool in_view_mode() { return (text_state.current_buffer->modes & MD_VIEW) != 0; 
 int insert_line_breaks(int n, int& inserted) {
     inserted = 0;
     for (; inserted < n; ++inserted) {
+        // A huge count takes long and much memory: the abort key stops it.
+        if (inserted % INTERRUPT_STEPS == INTERRUPT_STEPS - 1 && keyboard_interrupted())
+            return cmd_abort_command(FALSE, 1);
         int status = insert_newline();
         if (status != TRUE) return status;
     }
@@ -62,7 +65,9 @@ int insert_repeated(bool overwrite, int f, int n) {
     // Nothing to repeat: a huge count of an empty text must not spin.
     if (reply.empty()) return TRUE;
     status = TRUE;
-    while (count-- > 0) {
+    for (long done = 0; done < count; ++done) {
+        if (done % INTERRUPT_STEPS == INTERRUPT_STEPS - 1 && keyboard_interrupted())
+            return cmd_abort_command(FALSE, 1);
         status = overwrite ? overwrite_string(reply) : insert_string(reply);
         if (status == FALSE) break;
     }

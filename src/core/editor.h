@@ -40,6 +40,7 @@ struct CoreState {
     int macro_repeat = 0;         // remaining playback passes
     int pending_key = 0;          // key read by a pop-up and not used
     bool pending_key_waiting = false;  // pending_key holds a key
+    int held_key = -1;            // typed while a macro played; read after playback (-1: none)
     int lastkey = 0;              // $lastkey: last value read_key returned
     int xpos = 0, ypos = 0;       // $xpos, $ypos: last mouse position
     int acount = 256;             // $acount: keys left until the next auto-save
@@ -74,6 +75,11 @@ int run_hook(const KeyBinding& hook);
 int read_key();
 int get_key();
 int get_command_key();
+// Asked now and then by long counted work: TRUE when the abort key was typed (the
+// caller then aborts). Another waiting key is read ahead and kept, not lost.
+bool keyboard_interrupted();
+// Counted loops ask keyboard_interrupted once per this many steps.
+constexpr int INTERRUPT_STEPS = 1024;
 int refuse_in_view_mode();
 int refuse_restricted();
 int run_startup_file(std::string name);

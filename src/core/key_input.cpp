@@ -5,6 +5,7 @@
 #include "core/keys.h"
 #include "display/display.h"
 #include "display/drivers/terminal.h"
+#include "prompts/prompt.h"
 
 namespace {
 
@@ -32,12 +33,42 @@ void drop_partial_event() {
     }
 }
 
+// The stream byte of the abort key, or -1 when it is no single byte (a special key).
+int abort_key_byte() {
+    int key = prompt_state.abort_key;
+    if (key & ~(KEY_CTRL | 0xFF)) return -1;
+    int low = key & 0xFF;
+    if (!(key & KEY_CTRL)) return low;
+    if (low == ' ') return -1;  // ^@ arrives as an extended key
+    return low ^ 0x40;
+}
+
 int fold_letter(int code) {
     int low = code & 0xFF;
     return is_lower(low) ? (code & ~0xFF) | to_upper(low) : code;
 }
 
 }  // namespace
+
+bool keyboard_interrupted() {
+    CoreState& s = core_state;
+    if (s.pending_key_waiting || s.held_key >= 0) return false;
+    if (!terminal().type_ahead || !terminal().type_ahead()) return false;
+    int abort_byte = abort_key_byte();
+    if (abort_byte < 0) return false;
+    if (s.macro_mode == MACRO_PLAY) {
+        // Playback goes on with its own values; a key typed meanwhile waits for its end.
+        int c = terminal().get_char();
+        if (c == abort_byte) return true;
+        s.held_key = c;
+        return false;
+    }
+    int c = read_key();
+    if (c == abort_byte) return true;
+    s.pending_key = c;
+    s.pending_key_waiting = true;
+    return false;
+}
 
 int read_key() {
     CoreState& s = core_state;
@@ -49,6 +80,15 @@ int read_key() {
         return s.pending_key;
     }
     if (s.macro_mode == MACRO_PLAY) {
+        // A huge repeat count must stay stoppable: look for the abort key between passes
+        // and every so many values.
+        bool at_pass_end = s.macro_cursor >= s.macro_end;
+        if ((at_pass_end || (s.macro_cursor + 1) % INTERRUPT_STEPS == 0) && keyboard_interrupted()) {
+            // The abort key then runs as the key typed: it stops the macro and says so.
+            s.macro_mode = MACRO_STOP;
+            s.lastkey = abort_key_byte();
+            return s.lastkey;
+        }
         if (s.macro_cursor < s.macro_end) return s.macro_keys[s.macro_cursor++];
         if (--s.macro_repeat >= 1 && s.macro_end > 0) {
             s.macro_cursor = 0;
@@ -57,7 +97,13 @@ int read_key() {
         s.macro_mode = MACRO_STOP;
         update_display(false);
     }
-    int c = terminal().get_char();
+    int c;
+    if (s.held_key >= 0) {
+        c = s.held_key;
+        s.held_key = -1;
+    } else {
+        c = terminal().get_char();
+    }
     s.lastkey = c;
     if (s.macro_mode == MACRO_RECORD) {
         s.macro_keys[s.macro_cursor++] = static_cast<short>(c);
