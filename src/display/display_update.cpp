@@ -476,9 +476,9 @@ void update_row(int row) {
     if (!nonblank_tail && terminal_state.eol_erase_available && t.erase_to_eol) {
         int s = end;
         while (s > start && vt[s - 1] == ' ') --s;
-        // One erase paints the rest of the row in one reverse state: never erase
-        // across the edge of the highlight.
-        if (s < columns && hs < columns && he > s && !(hs <= s && he >= columns)) s = std::min(std::max(s, he), end);
+        // Highlighted blanks are written, never erased: an erase paints the rest
+        // of the terminal row, past the columns in use, in one reverse state.
+        if (hs < end && he > s) s = std::max(s, he);
         if (end - s > 3) stop = s;
     }
     move_physical_cursor(row, start);

@@ -268,6 +268,42 @@ TEST_F(DisplayTest, MinimalOutputAndEraseToEndOfLine) {
     EXPECT_EQ(memory_terminal.bytes_written, before);
 }
 
+TEST_F(DisplayTest, HighlightedBlanksAreWrittenNotErased) {
+    // A narrower screen than the terminal: a mode line that loses its "=" fill
+    // must not paint reverse video past the columns in use.
+    ASSERT_EQ(cmd_change_screen_width(TRUE, 40), TRUE);
+    text(numbered_lines(30));
+    cmd_split_current_window(FALSE, 1);
+    update_display(true);
+    int upper_mode_row = cw()->text_rows;
+    ASSERT_EQ(screen_row(upper_mode_row).substr(0, 4), "====");
+    cmd_next_window(FALSE, 1);
+    update_display(true);
+    EXPECT_EQ(screen_row(upper_mode_row).substr(0, 4), "    ");
+    EXPECT_TRUE(cell_reverse(upper_mode_row, 39));
+    for (int c = 40; c < 80; ++c) ASSERT_FALSE(cell_reverse(upper_mode_row, c)) << c;
+}
+
+TEST_F(DisplayTest, TypingAtTheEndOfALineWritesOneCell) {
+    text("hello world\nsecond\nthird\n");
+    type_keys("^E\n\"X\"");  // the first change also puts "*" on the mode line
+    long before = memory_terminal.bytes_written;
+    type_keys("\"Y\"");
+    EXPECT_EQ(screen_row(0), "hello worldXY");
+    EXPECT_LE(memory_terminal.bytes_written - before, 2);
+    // Moving within the window writes no text cells.
+    before = memory_terminal.bytes_written;
+    type_keys("^N");
+    type_keys("^P");
+    type_keys("^N ^E");
+    EXPECT_EQ(memory_terminal.bytes_written, before);
+    EXPECT_EQ(memory_terminal.cursor_row, 1);
+    EXPECT_EQ(memory_terminal.cursor_column, 6);
+    type_keys("\"Z\"");
+    EXPECT_EQ(screen_row(1), "secondZ");
+    EXPECT_LE(memory_terminal.bytes_written - before, 2);
+}
+
 TEST_F(DisplayTest, TypingOneCharacterRewritesOnlyItsCell) {
     text("hello world\nsecond\n");
     move_dot(0, 5);
