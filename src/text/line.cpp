@@ -10,7 +10,7 @@
 #include "display/window.h"
 #include "text/buffer.h"
 #include "text/line_internal.h"
-#include "text/memory.h"
+#include "text/line_pool.h"
 
 bool line_too_long(int64_t length) {
     if (length <= LINE_MAX_LENGTH) return false;
@@ -20,7 +20,7 @@ bool line_too_long(int64_t length) {
 
 Line* line_alloc_capacity(int32_t capacity) {
     if (capacity < 0) capacity = 0;
-    void* block = memory_alloc(sizeof(Line) + static_cast<size_t>(capacity));
+    void* block = line_pool_alloc(sizeof(Line) + static_cast<size_t>(capacity));
     if (!block) {
         force_message("%Out of memory");
         return nullptr;
@@ -38,7 +38,10 @@ Line* line_alloc(int32_t used) {
     return line;
 }
 
-void line_release(Line* line) { memory_free(line); }
+// The block's class follows from the capacity, which never changes after allocation.
+void line_release(Line* line) {
+    if (line) line_pool_free(line, sizeof(Line) + static_cast<size_t>(line->size));
+}
 
 void line_unlink(Line* line) {
     line->prev->next = line->next;

@@ -16,6 +16,7 @@ inline int32_t line_round_capacity(int64_t needed) {
 // True (after "%Line too long") when a line of this length may not be made.
 bool line_too_long(int64_t length);
 // A new unlinked line of the given capacity with used 0; nullptr after "%Out of memory".
+// Its size never changes afterwards: line_release finds the pool class from it.
 Line* line_alloc_capacity(int32_t capacity);
 void line_unlink(Line* line);
 

@@ -7,16 +7,13 @@
 #include "text/buffer.h"
 #include "text/undo.h"
 
-namespace {
-
 // The test hook: text_state.memory_fail_count attempts still fail on purpose.
-bool injected_failure() {
+bool memory_attempt_fails() {
     if (text_state.memory_fail_count == 0) return false;
     if (text_state.memory_fail_count > 0) --text_state.memory_fail_count;
     return true;
 }
 
-// Sheds one undo record somewhere; false when there is nothing left to give up.
 bool memory_reclaim() {
     for (;;) {
         Buffer* victim = least_recently_used_buffer();
@@ -26,14 +23,12 @@ bool memory_reclaim() {
     }
 }
 
-}  // namespace
-
 void memory_fail_next(long count) { text_state.memory_fail_count = count < -1 ? -1 : count; }
 
 void* memory_alloc(std::size_t size) {
     if (size == 0) size = 1;
     for (;;) {
-        void* block = injected_failure() ? nullptr : std::malloc(size);
+        void* block = memory_attempt_fails() ? nullptr : std::malloc(size);
         if (block) return block;
         if (!memory_reclaim()) return nullptr;
     }
@@ -43,7 +38,7 @@ void* memory_realloc(void* block, std::size_t size) {
     if (!block) return memory_alloc(size);
     if (size == 0) size = 1;
     for (;;) {
-        void* grown = injected_failure() ? nullptr : std::realloc(block, size);
+        void* grown = memory_attempt_fails() ? nullptr : std::realloc(block, size);
         if (grown) return grown;
         if (!memory_reclaim()) return nullptr;
     }
