@@ -1,46 +1,80 @@
 // Reading and saving a large file, side by side with wc -l and cp on the same file.
 // Targets: reading <= 3x wc -l, saving <= 3x cp, peak memory <= 1.5x file + 16 MB.
+// Every figure is the best of several runs; wc and cp are started directly (fork and
+// exec, no shell), so their time holds only what they do themselves plus their start.
+#include <fcntl.h>
 #include <stdlib.h>
-#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/status.h"
 #include "display/message.h"
 #include "files/file_commands.h"
 #include "files/file_io.h"
-#include "text/line.h"
 #include "support/session.h"
 #include "text/buffer.h"
+#include "text/line.h"
 
 namespace {
 
 constexpr long LINES = 1'000'000;
 constexpr int LINE_BYTES = 60;  // with its line feed
+constexpr int RUNS = 5;
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+using Clock = std::chrono::steady_clock;
+
+double seconds_since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Best of three runs of a shell command.
-double time_command(const std::string& command) {
+// Runs a program with stdout to /dev/null; false when it did not exit 0.
+bool run_program(const std::vector<std::string>& argv) {
+    pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, 1);
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Best of RUNS of the programs run one after the other.
+double time_programs(const std::vector<std::vector<std::string>>& programs) {
     double best = 1e9;
-    for (int i = 0; i < 3; i++) {
-        auto start = std::chrono::steady_clock::now();
-        if (system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
+    for (int i = 0; i < RUNS; i++) {
+        auto start = Clock::now();
+        for (const auto& argv : programs)
+            if (!run_program(argv)) std::fprintf(stderr, "failed: %s\n", argv[0].c_str());
         best = std::min(best, seconds_since(start));
     }
     return best;
 }
 
-long peak_kib() {
-    struct rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+// A field of /proc/self/status or smaps_rollup in kB ("VmHWM", "AnonHugePages").
+long proc_kb(const char* file, const char* field) {
+    std::ifstream in(file);
+    std::string line;
+    size_t n = std::strlen(field);
+    while (std::getline(in, line))
+        if (line.compare(0, n, field) == 0 && line[n] == ':') return std::stol(line.substr(n + 1));
+    return -1;
 }
 
 void make_file(const std::string& name) {
@@ -52,6 +86,40 @@ void make_file(const std::string& name) {
         std::fwrite(line, 1, LINE_BYTES, out);
     }
     std::fclose(out);
+}
+
+struct ColdRead {
+    double seconds = 1e9;
+    long peak_kib = 0;      // growth of the peak resident set
+    long huge_kib = 0;      // of it in huge pages
+    bool ok = false;
+};
+
+// One read into a fresh process, whose heap has not been touched: the page faults
+// for the text's memory are part of the cost, as they are in a newly started editor.
+ColdRead cold_read(const std::string& file) {
+    ColdRead result;
+    int fds[2];
+    if (pipe(fds) != 0) return result;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        long base = proc_kb("/proc/self/status", "VmHWM");
+        auto start = Clock::now();
+        int status = read_file_into_buffer(file);
+        ColdRead r;
+        r.seconds = seconds_since(start);
+        r.peak_kib = proc_kb("/proc/self/status", "VmHWM") - base;
+        r.huge_kib = proc_kb("/proc/self/smaps_rollup", "AnonHugePages");
+        r.ok = status == TRUE;
+        if (write(fds[1], &r, sizeof r) != sizeof r) _exit(1);
+        _exit(0);
+    }
+    close(fds[1]);
+    if (pid > 0 && read(fds[0], &result, sizeof result) != sizeof result) result.ok = false;
+    close(fds[0]);
+    if (pid > 0) waitpid(pid, nullptr, 0);
+    return result;
 }
 
 const char* verdict(bool ok) { return ok ? "ok" : "MISSED"; }
@@ -67,60 +135,69 @@ int main() {
 
     SessionOptions options;
     run_session(options);
-    if (system(("cat " + file + " > /dev/null").c_str()) != 0) return 1;  // warm the cache
-    long base_kib = peak_kib();
+    if (!run_program({"cat", file})) return 1;  // the file is in the page cache
 
-    double wc = time_command("wc -l " + file + " > /dev/null");
-    auto start = std::chrono::steady_clock::now();
-    int status = read_file_into_buffer(file);
-    double read = seconds_since(start);
-    long peak = peak_kib() - base_kib;
+    // Side by side: wc -l, then the editor's reads of the same file.
+    double wc = time_programs({{"wc", "-l", file}});
+    ColdRead cold;
+    for (int i = 0; i < RUNS; i++) {
+        ColdRead r = cold_read(file);
+        if (!r.ok) cold.ok = false;
+        if (i == 0 || r.seconds < cold.seconds) cold = r;
+        cold.peak_kib = std::max(cold.peak_kib, r.peak_kib);
+    }
+    read_file_into_buffer(file);  // this process's heap now holds a buffer's worth
     std::string read_message = message_state.lastmesg;
-    // Again into the same buffer: the allocator now reuses memory the kernel has
-    // already handed over, so this shows the cost of reading apart from page faults.
-    start = std::chrono::steady_clock::now();
-    read_file_into_buffer(file);
-    double reread = seconds_since(start);
+    // Again into the same buffer: its old lines go and their memory is reused, as when
+    // a file is read anew in a running editor.
+    double warm = 1e9;
+    int warm_status = TRUE;
+    for (int i = 0; i < RUNS; i++) {
+        auto start = Clock::now();
+        if (read_file_into_buffer(file) != TRUE) warm_status = FALSE;
+        warm = std::min(warm, seconds_since(start));
+    }
 
-    double cp = time_command("cp " + file + " " + copy);
-    double cp_sync = time_command("cp " + file + " " + copy + " && sync " + copy);
+    double cp = time_programs({{"cp", file, copy}});
+    double cp_sync = time_programs({{"cp", file, copy}, {"sync", copy}});
     double save = 1e9;
     int saved = TRUE;
-    for (int i = 0; i < 3 && saved == TRUE; i++) {
+    for (int i = 0; i < RUNS && saved == TRUE; i++) {
         text_state.current_buffer->flags |= BF_CHANGED;
-        start = std::chrono::steady_clock::now();
+        auto start = Clock::now();
         saved = write_buffer_to_file(file, "w");
         save = std::min(save, seconds_since(start));
     }
     std::string save_message = message_state.lastmesg;
     // The same lines through the plain output path, without temporary file or fsync.
     double plain = 1e9;
-    for (int i = 0; i < 3; i++) {
-        start = std::chrono::steady_clock::now();
+    for (int i = 0; i < RUNS; i++) {
+        auto start = Clock::now();
         file_open_write(copy + ".plain", "w");
         Line* header = text_state.current_buffer->header_line;
         for (Line* l = header->next; l != header; l = l->next) file_put_line(l->text(), l->used);
         file_close();
         plain = std::min(plain, seconds_since(start));
     }
-    bool same = system(("cmp -s " + file + " " + copy).c_str()) == 0;
+    bool same = run_program({"cmp", "-s", file, copy}) && run_program({"cmp", "-s", file, copy + ".plain"});
 
-    double peak_mb = static_cast<double>(peak) / 1024;
+    double peak_mb = static_cast<double>(cold.peak_kib) / 1024;
     double allowed_mb = 1.5 * file_mb + 16;
-    std::printf("file: %ld lines, %.1f MB\n", LINES, file_mb);
-    std::printf("wc -l:                 %.3f s\n", wc);
-    std::printf("read (first, cold heap): %.3f s  ratio %.2f  [%s]  %s\n", read, read / wc,
-                verdict(status == TRUE && read <= 3 * wc), read_message.c_str());
-    std::printf("read (again, warm heap): %.3f s  ratio %.2f  [%s]\n", reread, reread / wc,
-                verdict(reread <= 3 * wc));
-    std::printf("cp:                    %.3f s   cp + sync: %.3f s\n", cp, cp_sync);
-    std::printf("save (fsync'ed, safe): %.3f s  ratio to cp %.2f  [%s]  ratio to cp + sync %.2f  %s\n",
+    std::printf("file: %ld lines, %.1f MB; best of %d runs each\n", LINES, file_mb, RUNS);
+    std::printf("wc -l:                   %.3f s\n", wc);
+    std::printf("read (fresh process):    %.3f s  ratio %.2f  [%s]  %s\n", cold.seconds,
+                cold.seconds / wc, verdict(cold.ok && cold.seconds <= 3 * wc), read_message.c_str());
+    std::printf("read (again, same buffer): %.3f s  ratio %.2f  [%s]\n", warm, warm / wc,
+                verdict(warm_status == TRUE && warm <= 3 * wc));
+    std::printf("cp:                      %.3f s   cp + sync: %.3f s\n", cp, cp_sync);
+    std::printf("save (fsync'ed, safe):   %.3f s  ratio to cp %.2f  [%s]  ratio to cp + sync %.2f  %s\n",
                 save, save / cp, verdict(saved == TRUE && save <= 3 * cp), save / cp_sync,
                 save_message.c_str());
     std::printf("lines written without fsync: %.3f s  ratio to cp %.2f  [%s]\n", plain, plain / cp,
                 verdict(plain <= 3 * cp));
-    std::printf("saved file identical to the original: %s\n", same ? "yes" : "NO");
-    std::printf("peak memory for the text: %.1f MB (allowed %.1f MB)  [%s]\n", peak_mb, allowed_mb,
+    std::printf("saved files identical to the original: %s\n", same ? "yes" : "NO");
+    std::printf("peak memory for the text: %.1f MB (allowed %.1f MB, %.0f MB in huge pages)  [%s]\n",
+                peak_mb, allowed_mb, static_cast<double>(cold.huge_kib) / 1024,
                 verdict(peak_mb <= allowed_mb));
     std::filesystem::remove_all(dir);
     return 0;

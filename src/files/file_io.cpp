@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -19,7 +20,10 @@ FileState file_state;
 
 namespace {
 
-constexpr size_t BLOCK_SIZE = 64 * 1024;
+constexpr size_t BLOCK_SIZE = 128 * 1024;
+// An output that is fsync'ed at the end has its written pages sent to the disk every
+// this many bytes, so the final fsync waits only for the last stretch.
+constexpr off_t SYNC_AHEAD_BYTES = off_t{4} << 20;
 constexpr int32_t LINE_START_SIZE = 128;
 constexpr char EOF_MARK = 26;  // control-Z ends the input
 
@@ -29,6 +33,9 @@ struct OpenFile {
     bool writing = false;
     bool input_ended = false;   // the last line was delivered (or the input stopped)
     bool failed = false;        // a read or write failed
+    bool sync_ahead = false;    // writing: start writeback as the data goes out
+    off_t written = 0;          // writing: bytes written so far
+    off_t kicked = 0;           // writing: bytes whose writeback has been started
     std::vector<char> block = std::vector<char>(BLOCK_SIZE);
     size_t pos = 0, end = 0;    // reading: unread bytes; writing: end = bytes held
     size_t mark = 0;            // reading: offset of the first control-Z in the block, or end
@@ -77,8 +84,14 @@ bool flush_output(OpenFile& file) {
             break;
         }
         done += static_cast<size_t>(n);
+        file.written += n;
     }
     file.end = 0;
+    if (file.sync_ahead && !file.failed && file.written - file.kicked >= SYNC_AHEAD_BYTES) {
+        // Only a start: errors of the writeback are reported by the final fsync.
+        sync_file_range(file.fd, file.kicked, file.written - file.kicked, SYNC_FILE_RANGE_WRITE);
+        file.kicked = file.written;
+    }
     return !file.failed;
 }
 
@@ -178,6 +191,12 @@ FileStatus file_adopt_write(int fd) {
     open_file = std::make_unique<OpenFile>();
     open_file->fd = fd;
     open_file->writing = true;
+    // An adopted output is a save, fsync'ed when complete. Appends start at the end.
+    open_file->sync_ahead = true;
+    off_t at = lseek(fd, 0, SEEK_CUR);
+    struct stat st{};
+    if ((fcntl(fd, F_GETFL) & O_APPEND) && fstat(fd, &st) == 0) at = st.st_size;
+    open_file->written = open_file->kicked = at < 0 ? 0 : at;
     return FILE_OK;
 }
 
@@ -227,11 +246,30 @@ FileStatus file_put_line(const char* text, int32_t length) {
 FileStatus file_get_line(const char*& line, int32_t& length) {
     if (!open_file || open_file->writing || open_file->input_ended) return FILE_END;
     OpenFile& file = *open_file;
-    if (file_state.file_line_size > LINE_START_SIZE) free_line_buffer();
-    if (!file_line) {
+    // The line buffer starts small again after a long line.
+    if (file_state.file_line_size != LINE_START_SIZE) {
+        free_line_buffer();
         file_line = static_cast<char*>(memory_alloc(LINE_START_SIZE));
         if (!file_line) return FILE_NO_MEMORY;
         file_state.file_line_size = LINE_START_SIZE;
+    }
+    // A short line whose end is in the block is handed out where it lies: its line
+    // feed makes room for the NUL. Longer ones and those cut by the block's end are
+    // gathered in the line buffer below.
+    if (file.pos < file.mark) {
+        char* from = file.block.data() + file.pos;
+        size_t avail = std::min(file.mark - file.pos, static_cast<size_t>(LINE_START_SIZE));
+        auto* newline = static_cast<char*>(std::memchr(from, '\n', avail));
+        if (newline) {
+            size_t n = static_cast<size_t>(newline - from);
+            file.pos += n + 1;
+            while (n > 0 && from[n - 1] == '\r') n--;
+            from[n] = '\0';
+            if (file_state.crypt_active) crypt_text(from, static_cast<int32_t>(n));
+            line = from;
+            length = static_cast<int32_t>(n);
+            return FILE_OK;
+        }
     }
     int64_t count = 0;
     bool at_end = false;

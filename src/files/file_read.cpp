@@ -10,6 +10,7 @@
 #include "files/file_io.h"
 #include "text/buffer.h"
 #include "text/line.h"
+#include "text/line_internal.h"
 #include "text/undo.h"
 
 namespace {
@@ -19,9 +20,11 @@ struct ReadResult {
     int64_t count = 0;             // lines read
 };
 
-// Reads the open file's lines and links each, in order, before `before`.
-ReadResult read_lines_before(Line* before) {
+// Reads the open file's lines and links each, in order, before `before` in b.
+ReadResult read_lines_before(Buffer* b, Line* before) {
     ReadResult result;
+    // Line numbers are found anew afterwards; without the cache each link is cheap.
+    b->cached_line = nullptr;
     const char* text = nullptr;
     int32_t length = 0;
     while ((result.status = file_get_line(text, length)) == FILE_OK) {
@@ -31,7 +34,7 @@ ReadResult read_lines_before(Line* before) {
             break;
         }
         if (length > 0) std::memcpy(line->text(), text, static_cast<size_t>(length));
-        line_link_before(line, before);
+        line_link_before_in(b, line, before);
         result.count++;
     }
     return result;
@@ -100,7 +103,7 @@ int read_file_into_buffer(const std::string& file_name) {
     } else {
         write_message("[Reading file]");
         FileIdentity opened = file_state.opened;
-        ReadResult read = read_lines_before(buffer->header_line);
+        ReadResult read = read_lines_before(buffer, buffer->header_line);
         file_close();
         if (report_transfer(read, "Read")) buffer->flags |= BF_TRUNCATED;
         if (read.status == FILE_ERROR) result = FALSE;
@@ -147,7 +150,7 @@ int insert_file_at_dot(const std::string& file_name) {
     // The lines go in before the whole line of dot; every other position, marks
     // included, stays on its text.
     Line* dot_line = window->dot_line;
-    ReadResult read = read_lines_before(dot_line);
+    ReadResult read = read_lines_before(buffer, dot_line);
     file_close();
     if (report_transfer(read, "Inserted")) buffer->flags |= BF_TRUNCATED;
     if (read.count > 0) {
