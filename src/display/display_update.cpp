@@ -430,20 +430,15 @@ void update_row(int row) {
     std::string& pt = p.text;
     bool invalid = p.row_flags & ROW_INVALID;
     int start = 0, end = columns;
-    bool nonblank_tail = invalid;
     if (!invalid) {
         while (start < columns && vt[start] == pt[start]) ++start;
-        while (end > start && vt[end - 1] == pt[end - 1]) {
-            if (vt[end - 1] != ' ') nonblank_tail = true;
-            --end;
-        }
+        while (end > start && vt[end - 1] == pt[end - 1]) --end;
     }
     if (v.wanted_foreground != v.shown_foreground || v.wanted_background != v.shown_background) {
         v.shown_foreground = v.wanted_foreground;
         v.shown_background = v.wanted_background;
         start = 0;
         end = columns;
-        nonblank_tail = invalid;
     }
     if (ds.colour_foreground != v.shown_foreground) {
         if (t.set_foreground) t.set_foreground(v.shown_foreground);
@@ -470,6 +465,10 @@ void update_row(int row) {
         v.row_flags &= ~ROW_CHANGED;
         return;
     }
+    // Taken after the highlight may have widened the changed part: an erase from
+    // inside it must not wipe text kept after its end.
+    bool nonblank_tail = invalid;
+    for (int c = end; c < columns && !nonblank_tail; ++c) nonblank_tail = vt[c] != ' ';
     int hs = v.highlight_start, he = v.highlight_end;
     auto lit = [&](int column) { return hs <= column && column < he; };
     int stop = end;

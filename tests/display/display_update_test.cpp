@@ -284,6 +284,21 @@ TEST_F(DisplayTest, HighlightedBlanksAreWrittenNotErased) {
     for (int c = 40; c < 80; ++c) ASSERT_FALSE(cell_reverse(upper_mode_row, c)) << c;
 }
 
+TEST_F(DisplayTest, RemovedHighlightKeepsTheTextAfterIt) {
+    // Only the highlight changes; the blanks inside it are followed by text.
+    text("x        tail\nnext\n");
+    cw()->mark_line[10] = cw()->mark_line[11] = nth_line(0);
+    cw()->mark_offset[10] = 0;
+    cw()->mark_offset[11] = 6;
+    cw()->flags |= WIN_MOVED;
+    update_display(true);
+    ASSERT_TRUE(cell_reverse(0, 5));
+    cw()->mark_line[11] = nullptr;
+    update_display(true);
+    EXPECT_FALSE(cell_reverse(0, 5));
+    EXPECT_EQ(screen_row(0), "x        tail");
+}
+
 TEST_F(DisplayTest, TypingAtTheEndOfALineWritesOneCell) {
     text("hello world\nsecond\nthird\n");
     type_keys("^E\n\"X\"");  // the first change also puts "*" on the mode line
