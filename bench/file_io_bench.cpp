@@ -3,11 +3,13 @@
 // Every figure is the best of several runs; wc and cp are started directly (fork and
 // exec, no shell), so their time holds only what they do themselves plus their start.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -122,6 +124,35 @@ ColdRead cold_read(const std::string& file) {
     return result;
 }
 
+// For comparison: a fresh process faulting in `kib` of new memory the way the line
+// pool gets it (huge-page aligned, advised), one write per page and nothing else.
+double fresh_memory_seconds(long kib) {
+    double best = 1e9;
+    for (int i = 0; i < RUNS; i++) {
+        int fds[2];
+        if (pipe(fds) != 0) return best;
+        pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            size_t bytes = static_cast<size_t>(kib) * 1024, huge = size_t{2} << 20;
+            auto start = Clock::now();
+            void* raw = mmap(nullptr, bytes + huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            auto* at = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(raw) + huge - 1) & ~(huge - 1));
+            madvise(at, bytes, MADV_HUGEPAGE);
+            for (size_t k = 0; k < bytes; k += 4096) at[k] = 1;
+            double took = seconds_since(start);
+            if (write(fds[1], &took, sizeof took) != sizeof took) _exit(1);
+            _exit(0);
+        }
+        close(fds[1]);
+        double took = 1e9;
+        if (pid > 0 && read(fds[0], &took, sizeof took) == sizeof took) best = std::min(best, took);
+        close(fds[0]);
+        if (pid > 0) waitpid(pid, nullptr, 0);
+    }
+    return best;
+}
+
 const char* verdict(bool ok) { return ok ? "ok" : "MISSED"; }
 
 }  // namespace
@@ -146,6 +177,7 @@ int main() {
         if (i == 0 || r.seconds < cold.seconds) cold = r;
         cold.peak_kib = std::max(cold.peak_kib, r.peak_kib);
     }
+    double fresh = fresh_memory_seconds(cold.peak_kib);
     read_file_into_buffer(file);  // this process's heap now holds a buffer's worth
     std::string read_message = message_state.lastmesg;
     // Again into the same buffer: its old lines go and their memory is reused, as when
@@ -187,6 +219,8 @@ int main() {
     std::printf("wc -l:                   %.3f s\n", wc);
     std::printf("read (fresh process):    %.3f s  ratio %.2f  [%s]  %s\n", cold.seconds,
                 cold.seconds / wc, verdict(cold.ok && cold.seconds <= 3 * wc), read_message.c_str());
+    std::printf("  of which at least the kernel's handing over of %.0f MB fresh memory: %.3f s\n",
+                static_cast<double>(cold.peak_kib) / 1024, fresh);
     std::printf("read (again, same buffer): %.3f s  ratio %.2f  [%s]\n", warm, warm / wc,
                 verdict(warm_status == TRUE && warm <= 3 * wc));
     std::printf("cp:                      %.3f s   cp + sync: %.3f s\n", cp, cp_sync);

@@ -6,6 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cerrno>
 #include <algorithm>
 #include <cstring>
@@ -107,6 +111,25 @@ void put_bytes(OpenFile& file, const char* text, size_t length, bool encipher) {
         length -= n;
         if (file.end == file.block.size()) flush_output(file);
     }
+}
+
+// The first line feed in [from, from + n), or nullptr. Lines are short as a rule, so
+// an inline scan 16 bytes at a time beats a call to memchr for each.
+const char* find_newline(const char* from, size_t n) {
+#if defined(__SSE2__)
+    const __m128i feed = _mm_set1_epi8('\n');
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, feed));
+        if (hits) return from + i + __builtin_ctz(static_cast<unsigned>(hits));
+    }
+    for (; i < n; i++)
+        if (from[i] == '\n') return from + i;
+    return nullptr;
+#else
+    return static_cast<const char*>(std::memchr(from, '\n', n));
+#endif
 }
 
 // Refills the read block; false at the end of the input or on an error (failed set).
@@ -259,7 +282,7 @@ FileStatus file_get_line(const char*& line, int32_t& length) {
     if (file.pos < file.mark) {
         char* from = file.block.data() + file.pos;
         size_t avail = std::min(file.mark - file.pos, static_cast<size_t>(LINE_START_SIZE));
-        auto* newline = static_cast<char*>(std::memchr(from, '\n', avail));
+        const char* newline = find_newline(from, avail);
         if (newline) {
             size_t n = static_cast<size_t>(newline - from);
             file.pos += n + 1;
