@@ -4,6 +4,7 @@
 // exec, no shell), so their time holds only what they do themselves plus their start.
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,6 +107,7 @@ ColdRead cold_read(const std::string& file) {
     pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
+        prctl(PR_SET_NAME, "ozmin-coldread");  // to tell it apart in a profile
         long base = proc_kb("/proc/self/status", "VmHWM");
         auto start = Clock::now();
         int status = read_file_into_buffer(file);
