@@ -302,13 +302,18 @@ int insert_string(std::string_view text) {
     text_state.undo_suspended = true;
     int status = TRUE;
     int32_t inserted = 0;
+    Window* cw = window_state.current_window;
     while (!text.empty()) {
         size_t cr = text.find(LINE_BREAK);
         size_t run = cr == std::string_view::npos ? text.size() : cr;
         if (run > 0) {
+            // Characters at the end of the buffer make a new line with its own line
+            // break, which undo must take away as well.
+            bool new_line = cw->dot_line == b->header_line;
             status = insert_run(static_cast<int32_t>(run), 0, text.data());
             if (status != TRUE) break;
             inserted += static_cast<int32_t>(run);
+            if (new_line && record) ++record->new_lines;
             text.remove_prefix(run);
             continue;
         }

@@ -113,11 +113,16 @@ void record_undo(int kind, int32_t count, const char* data) {
     if (top && top->kind == UNDO_CMND && kind == UNDO_CMND) return;
     int32_t line = line_number(b, cw->dot_line) + hidden_above(b);
     int32_t offset = cw->dot_offset;
+    // Characters typed at the end of the buffer make a new line, which brings its
+    // own line break: undo must delete that too, or an empty line stays behind.
+    int32_t gained_break =
+        kind == UNDO_INSC && cw->dot_line == b->header_line && count > 0 && (!data || *data != LINE_BREAK);
     if (top && top->kind == UNDO_INSC && kind == UNDO_INSC && count > 0 &&
         top->end_line == line && top->end_offset == offset && top->count <= INT32_MAX - count) {
         // A line break after characters, or characters after a line break: the
         // record still covers one stretch of text from its start.
         top->count += count;
+        top->new_lines += gained_break;
         if (data && *data == LINE_BREAK) {
             top->end_line = line + count;
             top->end_offset = 0;
@@ -144,6 +149,7 @@ void record_undo(int kind, int32_t count, const char* data) {
     }
     r->end_line = line;
     r->end_offset = offset;
+    r->new_lines = gained_break;
     if (kind == UNDO_INSC) set_insert_end(r, line, offset, count);
     r->next = b->undo_list;
     b->undo_list = r;
@@ -179,7 +185,7 @@ int undo_one() {
     switch (r->kind) {
     case UNDO_INSC:
     case UNDO_ISTR:
-        status = delete_chars(r->count, false);
+        status = delete_chars(long{r->count} + r->new_lines, false);
         break;
     case UNDO_DSTR:
         status = line_insert_bytes(std::string_view(r->data, static_cast<size_t>(std::max(r->count, 0))));

@@ -16,6 +16,8 @@ struct UndoRecord {
     int32_t count;      // characters or repetitions
     int32_t end_line;   // INSC: line number and offset just after the text it covers,
     int32_t end_offset; //   so only insertions that continue it are merged
+    int32_t new_lines;  // INSC, ISTR: line breaks of lines the insertion made at the end
+                        //   of the buffer, deleted by undo besides count
     char data[1];       // one byte, or for DSTR count bytes and a terminating zero
 };
 

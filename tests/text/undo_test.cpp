@@ -37,7 +37,8 @@ TEST_F(UndoTest, EachTypedCharacterIsOneStep) {
     type_keys("\"hello\"\n^_");
     EXPECT_EQ(current_text(), "hell\n");
     type_keys("^_\n^_\n^_\n^_");
-    EXPECT_EQ(current_text(), "\n");
+    // The line the first character made goes too: the buffer is empty again.
+    EXPECT_EQ(current_text(), "");
     EXPECT_EQ(cur_window()->dot_line, line_at(1));
     EXPECT_EQ(cur_window()->dot_offset, 0);
 }
@@ -85,7 +86,41 @@ TEST_F(UndoTest, InsertionsElsewhereInOneStepAreNotMerged) {
 TEST_F(UndoTest, WithoutCommandHookTypingIsUndoneWithThePreviousCommand) {
     core_state.cmdhook = KeyBinding{};
     type_keys("\"hello\"\n^_");
-    EXPECT_EQ(current_text(), "\n");
+    EXPECT_EQ(current_text(), "");
+}
+
+// Text put at the end of the buffer makes new lines; undo takes their line breaks
+// away as well, whichever primitive inserted it.
+TEST_F(UndoTest, InsertionAtTheEndOfTheBufferIsUndoneExactly) {
+    struct Case {
+        const char* name;
+        int (*insert)();
+        const char* after;
+    };
+    const Case cases[] = {
+        {"typing", [] { return insert_chars(2, 'x'); }, "a\nxx\n"},
+        {"line break then typing", [] { return insert_newline() == TRUE ? insert_chars(1, 'y') : FALSE; },
+         "a\n\ny\n"},
+        {"string", [] { return insert_string("p\rq"); }, "a\np\nq\n"},
+        {"string ending in a line break", [] { return insert_string("\rp\r"); }, "a\n\np\n\n"},
+        {"yank", [] {
+             kill_clear();
+             kill_insert(false, 'k');
+             kill_insert(false, 0x0D);
+             kill_insert(false, 'l');
+             return cmd_yank(FALSE, 1);
+         }, "a\nk\nl\n"},
+    };
+    for (const Case& c : cases) {
+        set_current_text("a");
+        discard_undo(cur_buffer());
+        put_dot(2, 0);  // the end of the buffer
+        record_undo_char(UNDO_CMND, 0, 0);
+        ASSERT_EQ(c.insert(), TRUE) << c.name;
+        EXPECT_EQ(current_text(), c.after) << c.name;
+        EXPECT_EQ(cmd_undo(FALSE, 1), TRUE) << c.name;
+        EXPECT_EQ(current_text(), "a\n") << c.name;
+    }
 }
 
 TEST_F(UndoTest, KillOfThreeLinesIsRestoredExactly) {
