@@ -43,11 +43,8 @@ int option_number(std::string_view text) {
 
 char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool file_already_named(const std::string& file_name) {
-    for (Buffer* b = text_state.buffer_list; b; b = b->next)
-        if (!(b->flags & BF_INVISIBLE) && b->file_name == file_name) return true;
-    return false;
-}
+// Any name of the same file counts ("./a", an absolute path, a symlinked directory).
+bool file_already_named(const std::string& file_name) { return find_file_buffer(file_name) != nullptr; }
 
 // The options that stay in force for the files after them.
 struct FileOptions {

@@ -48,6 +48,7 @@ protected:
 };
 
 TEST_F(Startup, FreshEditor) {
+    start({});
     EXPECT_EQ(text_state.current_buffer, find_buffer("main", false, 0));
     for (const char* name : {"[Buffers]", "[Screens]", "[Undos]"}) {
         Buffer* b = find_buffer(name, false, 0);
@@ -78,11 +79,16 @@ TEST_F(Startup, FilesAndViewMode) {
 }
 
 TEST_F(Startup, SameFileTwiceIsOneBuffer) {
-    start({"a.txt", "a.txt"});
-    int count = 0;
-    for (Buffer* b = text_state.buffer_list; b; b = b->next)
-        if (b->file_name == "a.txt") ++count;
-    EXPECT_EQ(count, 1);
+    // Also under other names of the same file: they would save over each other.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"a.txt", "a.txt"}, {"a.txt", "./a.txt"}, {"a.txt", (dir / "a.txt").string()},
+          {"./a.txt", "../" + dir.filename().string() + "/a.txt"}}) {
+        start(args);
+        int count = 0;
+        for (Buffer* b = text_state.buffer_list; b; b = b->next)
+            if (!(b->flags & BF_INVISIBLE) && !b->file_name.empty()) ++count;
+        EXPECT_EQ(count, 1) << args[1];
+    }
 }
 
 TEST_F(Startup, EncryptionKeys) {
