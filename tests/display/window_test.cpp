@@ -325,7 +325,11 @@ TEST_F(WindowTest, WindowLineNumberAndCount) {
 }
 
 TEST_F(WindowTest, ChangeScreenSize) {
-    start_with_window(20);  // 22 terminal rows
+    // A 40-row terminal used as 22 rows, so the screen can grow again.
+    start({}, 40, 80);
+    set_current_text(numbered_lines(100));
+    ASSERT_EQ(cmd_change_screen_size(TRUE, 22), TRUE);
+    ASSERT_EQ(cw()->text_rows, 20);
     cmd_split_current_window(FALSE, 1);
     cmd_split_current_window(FALSE, 1);
     auto before = windows();
@@ -334,6 +338,7 @@ TEST_F(WindowTest, ChangeScreenSize) {
     EXPECT_EQ(cmd_change_screen_size(TRUE, 2), FALSE);
     EXPECT_EQ(message_state.lastmesg, "%Screen size out of range");
     EXPECT_EQ(cmd_change_screen_size(TRUE, terminal().max_rows + 2), FALSE);
+    EXPECT_EQ(cmd_change_screen_size(TRUE, 41), FALSE);  // never more than the terminal
 
     ASSERT_EQ(cmd_change_screen_size(TRUE, 30), TRUE);  // the bottom window grows
     EXPECT_EQ(terminal().rows, 29);
@@ -359,8 +364,11 @@ TEST_F(WindowTest, ChangeScreenSize) {
 }
 
 TEST_F(WindowTest, ChangeScreenWidthAndOrigins) {
-    start_with_window(20);
+    start({}, 22, 120);
+    set_current_text(numbered_lines(100));
+    ASSERT_EQ(cmd_change_screen_width(TRUE, 80), TRUE);
     EXPECT_EQ(cmd_change_screen_width(TRUE, 9), FALSE);
+    EXPECT_EQ(cmd_change_screen_width(TRUE, 121), FALSE);  // never wider than the terminal
     EXPECT_EQ(message_state.lastmesg, "%Screen width out of range");
     ASSERT_EQ(cmd_change_screen_width(TRUE, 100), TRUE);
     EXPECT_EQ(terminal().columns, 100);

@@ -24,8 +24,8 @@ int mt_open() {
     auto& d = terminal();
     d.rows = memory_terminal.rows - 1;
     d.columns = memory_terminal.columns;
-    if (d.max_rows < memory_terminal.rows) d.max_rows = memory_terminal.rows;
-    if (d.max_columns < d.columns) d.max_columns = d.columns;
+    d.max_rows = d.rows;  // as the POSIX driver: the screen is never larger than the terminal
+    d.max_columns = d.columns;
     terminal_state.eol_erase_available = true;
     terminal_state.reverse_available = true;
     terminal_state.global_foreground = 15;
@@ -132,9 +132,9 @@ void memory_terminal_install(int rows, int columns) {
     cur_background = 0;
     cur_reverse = false;
     TerminalDriver d;
-    d.max_rows = rows > 79 ? rows : 79;
+    d.max_rows = rows - 1;
     d.rows = rows - 1;
-    d.max_columns = columns > 132 ? columns : 132;
+    d.max_columns = columns;
     d.columns = columns;
     d.open = mt_open;
     d.close = mt_close;
@@ -170,8 +170,8 @@ void memory_terminal_resize(int rows, int columns) {
     auto& d = terminal();
     d.rows = rows - 1;
     d.columns = columns;
-    if (d.max_rows < rows) d.max_rows = rows;
-    if (d.max_columns < columns) d.max_columns = columns;
+    d.max_rows = rows - 1;
+    d.max_columns = columns;
     if (terminal_state.on_resize) terminal_state.on_resize();
 }
 

@@ -320,8 +320,10 @@ void take_size() {
     TerminalDriver& d = terminal();
     d.rows = rows - 1;
     d.columns = columns;
-    d.max_rows = std::max(d.max_rows, rows);
-    d.max_columns = std::max(d.max_columns, columns);
+    // The screen-size commands may use the whole terminal but never more, so
+    // nothing is laid out below or right of what the terminal shows.
+    d.max_rows = rows - 1;
+    d.max_columns = columns;
     if (rows != pt.image_rows || columns != pt.image_columns) {
         std::vector<Cell> image(static_cast<size_t>(rows) * columns);
         for (int r = 0; r < std::min(rows, pt.image_rows); ++r)

@@ -185,8 +185,9 @@ protected:
 TEST_F(PacketTerminal, OpenSetsSizesAndGlobals) {
     EXPECT_EQ(terminal().rows, 5);
     EXPECT_EQ(terminal().columns, 20);
-    EXPECT_GE(terminal().max_rows, 6);
-    EXPECT_GE(terminal().max_columns, 20);
+    // The screen-size commands may use the whole terminal, never more.
+    EXPECT_EQ(terminal().max_rows, 5);
+    EXPECT_EQ(terminal().max_columns, 20);
     EXPECT_EQ(terminal_state.global_foreground, 15);
     EXPECT_EQ(terminal_state.global_background, 0);
     EXPECT_EQ(terminal_state.os, "LINUX");
