@@ -160,7 +160,7 @@ TEST_P(TextPropertyTest, RandomEditsMatchTheModelAndUndoBack) {
     std::vector<std::string> snapshots;
     std::string killed;
 
-    for (int step = 0; step < 400; ++step) {
+    for (int step = 0; step < 800; ++step) {
         Window* w = windows[pick(1)];
         window_state.current_window = w;
         size_t pos = pick(m.text.size());
@@ -181,7 +181,7 @@ TEST_P(TextPropertyTest, RandomEditsMatchTheModelAndUndoBack) {
         }
         std::string before = m.text;
         record_undo_char(UNDO_CMND, 0, 0);
-        int op = static_cast<int>(pick(9));
+        int op = static_cast<int>(pick(11));
         std::string what = "step " + std::to_string(step) + " op " + std::to_string(op) + " at " +
                            std::to_string(pos) + " in \"" + before + "\"";
         size_t expect_pos = pos;
@@ -246,6 +246,31 @@ TEST_P(TextPropertyTest, RandomEditsMatchTheModelAndUndoBack) {
             expect_pos = m.insert(pos, all);
             break;
         }
+        case 9: {  // typing over the text
+            char c = static_cast<char>('A' + pick(25));
+            status = overwrite_char(c);
+            if (pos < m.text.size() && m.text[pos] != '\n') {
+                m.text[pos] = c;
+                expect_pos = pos + 1;
+            } else {
+                expect_pos = m.insert(pos, std::string(1, c));
+            }
+            break;
+        }
+        case 10: {  // assigning $line: the dot line is replaced
+            status = replace_current_line("new");
+            if (pos == m.text.size()) {
+                expect_status = FALSE;
+                break;
+            }
+            size_t start = m.text.rfind('\n', pos == 0 ? 0 : pos - 1);
+            start = pos == 0 || start == std::string::npos ? 0 : (m.text[pos - 1] == '\n' ? pos : start + 1);
+            size_t eol = m.text.find('\n', pos);
+            killed = m.text.substr(start, eol - start + 1);
+            m.text.replace(start, eol - start, "new");
+            expect_pos = SIZE_MAX;
+            break;
+        }
         default: {  // insert_string with line breaks
             std::string s = pick(1) ? "x\ry" : "\rpq\r";
             status = insert_string(s);
@@ -258,7 +283,9 @@ TEST_P(TextPropertyTest, RandomEditsMatchTheModelAndUndoBack) {
         }
         ASSERT_EQ(current_text(), m.text) << what;
         EXPECT_EQ(status, expect_status) << what;
-        EXPECT_EQ(position_of(w->dot_line, w->dot_offset), expect_pos) << what;
+        if (expect_pos != SIZE_MAX) {
+            EXPECT_EQ(position_of(w->dot_line, w->dot_offset), expect_pos) << what;
+        }
         for (Window* x : windows) expect_valid(x, what.c_str());
         if (::testing::Test::HasFailure()) return;
         UndoRecord* top = cur_buffer()->undo_list;
@@ -279,6 +306,6 @@ TEST_P(TextPropertyTest, RandomEditsMatchTheModelAndUndoBack) {
     EXPECT_EQ(current_text(), start_text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, TextPropertyTest, ::testing::Values(1u, 2u, 3u, 17u, 4242u, 90210u));
+INSTANTIATE_TEST_SUITE_P(Seeds, TextPropertyTest, ::testing::Values(1u, 2u, 3u, 17u, 99u, 4242u, 31337u, 90210u));
 
 }  // namespace
