@@ -65,6 +65,16 @@ bool changed_on_disk(const Buffer* buffer) {
 
 }  // namespace
 
+int read_file_guarded(const std::string& file_name) {
+    int status = read_file_into_buffer(file_name);
+    Buffer* buffer = text_state.current_buffer;
+    if (status != TRUE && buffer && buffer->file_name == file_name &&
+        buffer->header_line->next == buffer->header_line &&
+        file_exists(file_name))
+        buffer->flags |= BF_TRUNCATED;
+    return status;
+}
+
 int visit_file(std::string file_name) {
     if (Buffer* old = find_file_buffer(file_name)) return show_old_buffer(old);
     std::string name = make_buffer_name(file_name);
@@ -84,7 +94,7 @@ int visit_file(std::string file_name) {
         status = switch_to_buffer(buffer);
         if (status != TRUE) return status;
     }
-    return read_file_into_buffer(file_name);
+    return read_file_guarded(file_name);
 }
 
 int cmd_find_file(int, int) {
@@ -110,7 +120,7 @@ int cmd_read_file(int, int) {
     if (core_state.restricted) return refuse_restricted();
     auto name = ask_file_name("Read file");
     if (!name) return FALSE;
-    return read_file_into_buffer(*name);
+    return read_file_guarded(*name);
 }
 
 int cmd_insert_file(int, int) {

@@ -7,6 +7,9 @@ struct Buffer;
 
 int visit_file(std::string file_name);
 int read_file_into_buffer(const std::string& file_name);
+// read_file_into_buffer, and when an existing file was left unread (its key prompt
+// was cancelled) the empty buffer is marked truncated, so saving it asks first.
+int read_file_guarded(const std::string& file_name);
 int insert_file_at_dot(const std::string& file_name);
 // mode "w" (write) or "a" (append).
 int write_buffer_to_file(const std::string& file_name, std::string_view mode);

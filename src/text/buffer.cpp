@@ -138,7 +138,7 @@ int switch_to_buffer(Buffer* buffer) {
     text_state.current_buffer = buffer;
     buffer->last_used = text_state.use_counter;
     if (!buffer->active) {
-        read_file_into_buffer(buffer->file_name);
+        read_file_guarded(buffer->file_name);
         buffer->dot_line = buffer->header_line->next;
         buffer->dot_offset = 0;
         buffer->active = true;

@@ -2,6 +2,7 @@
 // never shows on the screen, in a message or in the file.
 #include <algorithm>
 
+#include "core/editor.h"
 #include "core/status.h"
 #include "display/message.h"
 #include "files/file_commands.h"
@@ -97,6 +98,26 @@ TEST_F(EncryptionTest, SavingACryptBufferWithoutAKeyAsksForIt) {
     crypt_text(key.data(), 3);
     crypt_text(back.data(), static_cast<int32_t>(back.size()));
     EXPECT_EQ(back, "hidden text\n");
+}
+
+// A cancelled or empty key prompt leaves an existing file unread; the empty buffer
+// must not go over the file unasked.
+TEST_F(EncryptionTest, FileLeftUnreadForWantOfAKeyIsNotSavedOverUnasked) {
+    struct { const char* file; const char* reply; } cases[] = {{"cancelled", "^G"}, {"empty", "RET"}};
+    for (const auto& c : cases) {
+        std::string name = dir / c.file;
+        write_file(name, "precious\n");
+        core_state.gmode |= MD_CRYPT;
+        type_keys("^X^F\n\"" + name + "\"\nRET\n" + c.reply);
+        core_state.gmode &= ~MD_CRYPT;
+        ASSERT_EQ(buffer()->file_name, name) << c.reply;
+        EXPECT_EQ(current_text(), "") << c.reply;
+        EXPECT_TRUE(buffer()->flags & BF_TRUNCATED) << c.reply;
+        type_keys("\"x\"\n^X^S");
+        EXPECT_EQ(message_line(), "Truncated file..write it out [y/n]?") << c.reply;
+        type_keys("n");
+        EXPECT_EQ(read_file(name), "precious\n") << c.reply;
+    }
 }
 
 }  // namespace
