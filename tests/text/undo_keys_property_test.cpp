@@ -26,7 +26,8 @@ TEST_P(UndoKeysPropertyTest, EveryKeyIsUndoneExactly) {
     const char* keys[] = {"\"a\"", "RET", "^K", "^K", "^Y", "^Y", "M-Y", "^D", "^H", "^O",
                           "^F", "^B", "^N", "^P", "^A", "^E", "M-<", "M->", "^T", "^U 3 ^D",
                           "^U 2 ^K", "^U 3 z", "^C", "^U 2 ^Y", "^X^O", "^J", "^@", "^X^X",
-                          "M-D", "M-^H", "M-U", "M-C", "^X^U", "^X^L", "^W", "M-W", "M-Q", "^I"};
+                          "M-D", "M-^H", "M-U", "M-C", "^X^U", "^X^L", "^W", "M-W", "M-Q", "^I",
+                          "^X2", "^XO", "^XO", "^X1", "^X0"};
     constexpr int key_count = sizeof keys / sizeof keys[0];
     const std::string start = "one two\n\nthree\nfour five six\n";
     set_current_text(start);
@@ -42,6 +43,13 @@ TEST_P(UndoKeysPropertyTest, EveryKeyIsUndoneExactly) {
         // A key that recorded no change (a motion) is no undo step.
         if (change_records() > changes) before.push_back(text);
         else before.push_back("\x01");
+        for_each_window([&](Window* w) {
+            Line* header = w->buffer->header_line;
+            bool on_buffer = w->dot_line == header;
+            for (Line* l = header->next; l != header && !on_buffer; l = l->next) on_buffer = l == w->dot_line;
+            ASSERT_TRUE(on_buffer) << k;
+            ASSERT_LE(w->dot_offset, w->dot_line->used) << k;
+        });
         if (change_records() == changes) {
             ASSERT_EQ(current_text(), text) << k;
         }
