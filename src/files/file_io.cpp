@@ -15,7 +15,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <vector>
+#include <new>
 
 #include "display/message.h"
 #include "text/memory.h"
@@ -25,11 +25,26 @@ FileState file_state;
 namespace {
 
 constexpr size_t BLOCK_SIZE = 128 * 1024;
+constexpr size_t BLOCK_ALIGN = 4096;
 // An output that is fsync'ed at the end has its written pages sent to the disk every
 // this many bytes, so the final fsync waits only for the last stretch.
 constexpr off_t SYNC_AHEAD_BYTES = off_t{4} << 20;
 constexpr int32_t LINE_START_SIZE = 128;
 constexpr char EOF_MARK = 26;  // control-Z ends the input
+
+// The read and write block, page-aligned. The kernel copies file pages in and out
+// with a string move that runs several times slower on some processors when the
+// two sides sit a few bytes apart within a page, as they would from a plain
+// allocation of this size (malloc puts its 16-byte header before it).
+struct Block {
+    char* bytes = static_cast<char*>(::operator new(BLOCK_SIZE, std::align_val_t{BLOCK_ALIGN}));
+    Block() = default;
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+    ~Block() { ::operator delete(bytes, std::align_val_t{BLOCK_ALIGN}); }
+    char* data() { return bytes; }
+    static constexpr size_t size() { return BLOCK_SIZE; }
+};
 
 // The stream. Its descriptor is closed whenever the record goes away.
 struct OpenFile {
@@ -40,7 +55,7 @@ struct OpenFile {
     bool sync_ahead = false;    // writing: start writeback as the data goes out
     off_t written = 0;          // writing: bytes written so far
     off_t kicked = 0;           // writing: bytes whose writeback has been started
-    std::vector<char> block = std::vector<char>(BLOCK_SIZE);
+    Block block;
     size_t pos = 0, end = 0;    // reading: unread bytes; writing: end = bytes held
     size_t mark = 0;            // reading: offset of the first control-Z in the block, or end
     OpenFile() = default;
