@@ -2,10 +2,12 @@
 // ends: a missing final newline is added and CR LF comes back as LF.
 #include <algorithm>
 #include <filesystem>
+#include <random>
 
 #include "core/status.h"
 #include "display/message.h"
 #include "files/file_commands.h"
+#include "files/file_io.h"
 #include "files/file_test_support.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
@@ -110,6 +112,52 @@ TEST_F(RoundTripTest, LinesOfSeveralMegabytesReadAndSaveUnchanged) {
     text_state.current_buffer->flags |= BF_CHANGED;
     ASSERT_EQ(cmd_save_file(FALSE, 1), TRUE);
     EXPECT_EQ(read_file(dir / "huge"), bytes);
+}
+
+// Random bytes rich in CR, LF, NUL and control-Z, in files whose sizes straddle the
+// reader's block and line-buffer sizes, read and saved, plain and enciphered.
+TEST_F(RoundTripTest, RandomBytesReadAndSaveByTheRules) {
+    std::mt19937 rng(20261222);
+    const char alphabet[] = {'a', 'b', ' ', '\t', '\r', '\n', '\n', '\0', '\xff', '~', '\x1a'};
+    const size_t sizes[] = {0, 1, 2, 127, 128, 129, 1000, 131071, 131072, 131073, 262145, 300000};
+    int n = 0;
+    for (size_t size : sizes) {
+        for (int variant = 0; variant < 4; variant++) {
+            std::string bytes;
+            bool with_eof_mark = variant == 3;
+            for (size_t i = 0; i < size; i++) {
+                int pick = std::uniform_int_distribution<int>(0, with_eof_mark ? 10 : 9)(rng);
+                // Long lines in some files, many short ones in others.
+                if (variant == 1 && pick >= 4 && pick <= 6) pick = 0;
+                bytes += alphabet[pick];
+            }
+            // A CR LF pair split by a block boundary.
+            if (size > 131073 && variant == 2) bytes.replace(131071, 2, "\r\n");
+            SCOPED_TRACE("size " + std::to_string(size) + " variant " + std::to_string(variant));
+            std::string name = dir / ("random" + std::to_string(n++));
+            write_file(name, bytes);
+            bool crypt = variant == 2;
+            Buffer* b = text_state.current_buffer;
+            b->modes &= ~MD_CRYPT;
+            int status = read_file_into_buffer(name);
+            ASSERT_EQ(status, TRUE) << message_state.lastmesg;
+            std::string expected = normalised(bytes);
+            ASSERT_EQ(buffer_text(b), expected);
+            if (crypt) {
+                b->modes |= MD_CRYPT;
+                b->key = encipher_key("round trip");
+            }
+            ASSERT_EQ(write_buffer_to_file(name, "w"), TRUE) << message_state.lastmesg;
+            if (!crypt) {
+                EXPECT_EQ(read_file(name), expected);
+                continue;
+            }
+            EXPECT_EQ(read_file(name).size(), expected.size());
+            ASSERT_EQ(read_file_into_buffer(name), TRUE) << message_state.lastmesg;
+            EXPECT_EQ(buffer_text(b), expected);
+        }
+    }
+    text_state.current_buffer->modes &= ~MD_CRYPT;
 }
 
 }  // namespace
