@@ -175,6 +175,13 @@ int kill_buffer(Buffer* buffer) {
         write_message("%%Can not kill an executing buffer");
         return FALSE;
     }
+    // Asked before anything goes: a buffer kept at "Discard changes" keeps its key
+    // bindings, parameters and undo history too.
+    if (!(buffer->flags & BF_INVISIBLE) && (buffer->flags & BF_CHANGED)) {
+        int answer = prompt_yes_no("Discard changes");
+        if (answer != TRUE) return answer;
+        buffer->flags &= ~BF_CHANGED;
+    }
     buffer->params.clear();
     remove_procedure_bindings(buffer);
     discard_undo(buffer);

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/bindings.h"
 #include "core/editor.h"
+#include "core/keys.h"
 #include "display/display.h"
 #include "display/drivers/memory_terminal.h"
 #include "support/editor_fixture.h"
@@ -87,6 +89,34 @@ TEST_F(BufferTest, DeletingADisplayedOrExecutingBufferIsRefused) {
     append_line(busy, "text");
     EXPECT_EQ(kill_buffer(busy), TRUE);
     EXPECT_EQ(find_buffer("busy", false, 0), nullptr);
+}
+
+TEST_F(BufferTest, DeletingAChangedBufferAsksBeforeDroppingAnything) {
+    Buffer* b = find_buffer("proc", true, 0);
+    append_line(b, "keep");
+    b->flags |= BF_CHANGED;
+    b->param_count = 1;
+    b->params = {"%who"};
+    record_undo_char(UNDO_CPOS, 0, 0);  // a record of the current buffer, moved over
+    std::swap(b->undo_list, cur_buffer()->undo_list);
+    std::swap(b->undo_count, cur_buffer()->undo_count);
+    ASSERT_EQ(add_binding(parse_key_name("M-^A"), BIND_PROCEDURE, nullptr, b), TRUE);
+    memory_terminal.script = "n";
+    memory_terminal.script_pos = 0;
+    EXPECT_EQ(kill_buffer(b), FALSE);
+    EXPECT_EQ(find_buffer("proc", false, 0), b);
+    EXPECT_EQ(buffer_text(b), "keep\n");
+    EXPECT_TRUE(b->flags & BF_CHANGED);
+    EXPECT_EQ(b->params.size(), 1u);
+    EXPECT_NE(b->undo_list, nullptr);
+    KeyBinding* bound = find_binding(parse_key_name("M-^A"));
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(bound->procedure, b);
+    memory_terminal.script = "y";
+    memory_terminal.script_pos = 0;
+    EXPECT_EQ(kill_buffer(b), TRUE);
+    EXPECT_EQ(find_buffer("proc", false, 0), nullptr);
+    EXPECT_EQ(find_binding(parse_key_name("M-^A")), nullptr);
 }
 
 TEST_F(BufferTest, ClearingAChangedBufferAsks) {
