@@ -123,6 +123,35 @@ TEST_F(UndoTest, InsertionAtTheEndOfTheBufferIsUndoneExactly) {
     }
 }
 
+// Kills many chunks long, forward and backward, yanked back twice and undone.
+TEST_F(UndoTest, LongKillsAndYanksAcrossManyLinesAreUndoneExactly) {
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += "line " + std::to_string(i) + (i % 7 ? "" : std::string(300, 'w')) + "\n";
+    set_current_text(text);
+    discard_undo(cur_buffer());
+    put_dot(100, 3);
+    record_undo_char(UNDO_CMND, 0, 0);
+    record_undo_char(UNDO_CPOS, 0, 0);  // as the killing commands note where they began
+    kill_clear();
+    ASSERT_EQ(delete_chars(20000, true), TRUE);
+    std::string forward = kill_text();
+    ASSERT_EQ(forward.size(), 20000u);
+    record_undo_char(UNDO_CMND, 0, 0);
+    ASSERT_EQ(cmd_yank(TRUE, 2), TRUE);
+    record_undo_char(UNDO_CMND, 0, 0);
+    kill_next();
+    ASSERT_EQ(delete_chars(-15000, true), TRUE);
+    EXPECT_EQ(kill_text().size(), 15000u);
+    record_undo_char(UNDO_CMND, 0, 0);
+    ASSERT_EQ(cmd_yank(FALSE, 1), TRUE);
+    std::string edited = current_text();
+    EXPECT_EQ(edited.size(), text.size() + 20000);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(cmd_undo(FALSE, 1), TRUE);
+    EXPECT_EQ(current_text(), text);
+    EXPECT_EQ(cur_window()->dot_line, line_at(100));
+    EXPECT_EQ(cur_window()->dot_offset, 3);
+}
+
 TEST_F(UndoTest, KillOfThreeLinesIsRestoredExactly) {
     set_current_text("first line\nsecond\nthird one\nrest");
     put_dot(1, 3);
