@@ -21,12 +21,19 @@ void show_name_prompt(std::optional<std::string_view> prompt,
                       std::optional<std::string_view> default_text, NameKind kind,
                       std::string_view reply) {
     if (!prompt) return;
-    if (kind == NAME_COMMAND)
+    if (kind == NAME_COMMAND) {
         write_message("%s%s", *prompt, reply);
-    else if (default_text)
-        write_message("%s[%s]: %s", *prompt, *default_text, reply);
+        return;
+    }
+    // Some callers' prompts carry their own ": " ("Write file: "); the frame below
+    // adds it, so it is taken off first rather than shown twice.
+    std::string_view text = *prompt;
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    if (!text.empty() && text.back() == ':') text.remove_suffix(1);
+    if (default_text)
+        write_message("%s[%s]: %s", text, *default_text, reply);
     else
-        write_message("%s: %s", *prompt, reply);
+        write_message("%s: %s", text, reply);
 }
 
 void erase_last(std::string& reply) {
