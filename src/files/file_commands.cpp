@@ -1,6 +1,7 @@
 // The file commands and visit_file.
 #include "files/file_commands.h"
 
+#include <iterator>
 #include <optional>
 
 #include "core/editor.h"
@@ -152,13 +153,17 @@ int cmd_save_file(int, int) {
         write_message("No file name");
         return FALSE;
     }
-    const char* question = nullptr;
-    if (buffer->flags & BF_TRUNCATED) question = "Truncated file..write it out";
-    else if (buffer->flags & BF_NARROWED) question = "Narrowed Buffer..write it out";
-    else if (changed_on_disk(buffer)) question = "File changed on disk..write it out";
-    if (question && prompt_yes_no(question) != TRUE) {
-        write_message("[Aborted]");
-        return FALSE;
+    // Each reason to hesitate gets its own question: a yes to one says nothing about
+    // the others (a narrowed save drops the hidden lines from the file).
+    const bool reasons[] = {(buffer->flags & BF_TRUNCATED) != 0, (buffer->flags & BF_NARROWED) != 0,
+                            changed_on_disk(buffer)};
+    const char* questions[] = {"Truncated file..write it out", "Narrowed Buffer..write it out",
+                               "File changed on disk..write it out"};
+    for (size_t i = 0; i < std::size(questions); i++) {
+        if (reasons[i] && prompt_yes_no(questions[i]) != TRUE) {
+            write_message("[Aborted]");
+            return FALSE;
+        }
     }
     int status = write_buffer_to_file(buffer->file_name, "w");
     if (status == TRUE) mark_saved(buffer);

@@ -270,6 +270,24 @@ TEST_F(FileCommandsTest, NarrowedBufferAsksOnSaveButNotOnWrite) {
     EXPECT_EQ(buffer()->file_name, dir / "g");
 }
 
+// Every reason to hesitate is asked about: a yes to the first does not cover the next.
+TEST_F(FileCommandsTest, SaveAsksEachQuestionThatApplies) {
+    write_file(dir / "f", "old\n");
+    ASSERT_EQ(read_file_into_buffer(dir / "f"), TRUE);
+    set_current_text("visible\n");
+    buffer()->flags |= BF_CHANGED | BF_NARROWED | BF_TRUNCATED;
+    type_keys("^X^S");
+    EXPECT_EQ(message_line(), "Truncated file..write it out [y/n]?");
+    type_keys("^X^S\n\"y\"");
+    EXPECT_EQ(message_line(), "Narrowed Buffer..write it out [y/n]?");
+    type_keys("^X^S\n\"yn\"");
+    EXPECT_EQ(message_line(), "[Aborted]");
+    EXPECT_EQ(read_file(dir / "f"), "old\n");
+    type_keys("^X^S\n\"yy\"");
+    EXPECT_EQ(read_file(dir / "f"), "visible\n");
+    EXPECT_FALSE(buffer()->flags & BF_CHANGED);
+}
+
 TEST_F(FileCommandsTest, InsertFileGoesBeforeTheDotLine) {
     write_file(dir / "ins", "A\nB\n");
     for (bool yank : {false, true}) {
