@@ -7,6 +7,7 @@
 #include <string>
 
 #include "display/window.h"
+#include "files/file_test_support.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
 #include "text_helpers.h"
@@ -57,11 +58,15 @@ TEST_P(BufferPropertyTest, RandomBufferCommandsKeepTheListSound) {
     std::mt19937 rng(GetParam());
     auto pick = [&](int bound) { return std::uniform_int_distribution<int>(0, bound)(rng); };
     const char* names[] = {"a", "b", "c", "main", "zz"};
+    ScratchDir dir;
+    write_file(dir / "one", "first\nsecond\n");
+    write_file(dir / "two", "x\n");
     type_keys("^X2");
     for (int step = 0; step < 400; ++step) {
         std::string name = names[pick(4)];
         std::string keys;
-        switch (pick(9)) {
+        std::string file = dir / (pick(1) ? "one" : "two");
+        switch (pick(11)) {
         case 0: keys = "^XB\n\"" + name + "\"\nRET"; break;              // select-buffer
         case 1: keys = "^XX"; break;                                       // next-buffer
         case 2: keys = "^XK\n\"" + name + "\"\nRET\n\"y\""; break;       // delete-buffer
@@ -71,6 +76,8 @@ TEST_P(BufferPropertyTest, RandomBufferCommandsKeepTheListSound) {
         case 6: keys = "^U\n^XB\n\"" + name + "\"\nRET"; break;          // made invisible
         case 7: keys = "M-<\nM-.\nM->"; break;                             // a mark, then the end
         case 8: keys = "^X^B\n^G"; break;                                  // list-buffers
+        case 9: keys = "^X^F\n\"" + file + "\"\nRET\nRET"; break;       // find-file
+        case 10: keys = "^X^R\n\"" + file + "\"\nRET\n\"y\""; break;  // read-file
         default: keys = "M-~"; break;                                      // unmark-buffer
         }
         type_keys(keys);
