@@ -190,8 +190,10 @@ int cmd_append_file(int, int) {
     if (!buffer) return FALSE;
     auto name = ask_file_name("Append file: ");
     if (!name) return FALSE;
+    // The buffer's own file is not written, so its changes are still unsaved: the
+    // changed flag stays, and leaving the editor still warns about them.
     int status = write_buffer_to_file(*name, "a");
-    if (status == TRUE) mark_saved(buffer);
+    if (status == TRUE) flag_mode_lines();
     return status;
 }
 

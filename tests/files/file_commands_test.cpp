@@ -332,6 +332,7 @@ TEST_F(FileCommandsTest, WriteAppendAndChangeFileName) {
     ASSERT_EQ(with_args(cmd_append_file, {dir / "log"}), TRUE);
     EXPECT_EQ(read_file(dir / "log"), "text\ntext\n");
     EXPECT_NE(buffer()->file_name, dir / "log");
+    EXPECT_TRUE(buffer()->flags & BF_CHANGED);  // its own file is still unsaved
     ASSERT_EQ(with_args(cmd_change_file_name, {"elsewhere"}), TRUE);
     EXPECT_EQ(buffer()->file_name, "elsewhere");
     ASSERT_EQ(with_args(cmd_change_file_name, {""}), TRUE);
