@@ -197,6 +197,7 @@ int cmd_split_current_window(int f, int n) {
         ++d;
     }
     Line* line = current->top_line;
+    Line* fresh_top = line;
     if ((!f && d <= upper) || (f && n == 1)) {
         if (d == upper) line = lines_forward(line, header, 1);
         current->text_rows = upper;
@@ -216,6 +217,10 @@ int cmd_split_current_window(int f, int n) {
         line = lines_forward(line, header, upper + 1);
     }
     current->top_line = fresh->top_line = line;
+    // With the dot at the empty end of the buffer the walk above can land on the
+    // header line, and both windows would show nothing of the text: the window
+    // above then keeps the lines it showed.
+    if (line == header && fresh->next == current) fresh->top_line = fresh_top;
     current->flags |= WIN_REDRAW | WIN_MODELINE;
     fresh->flags |= WIN_REDRAW | WIN_MODELINE;
     return TRUE;
