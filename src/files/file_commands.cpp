@@ -1,6 +1,10 @@
 // The file commands and visit_file.
 #include "files/file_commands.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <iterator>
 #include <optional>
 
@@ -77,6 +81,13 @@ int read_file_guarded(const std::string& file_name) {
 }
 
 int visit_file(std::string file_name) {
+    // A directory is no text to edit: refuse it before a buffer is made for it
+    // (its buffer name would be empty, and no prompt could choose it again).
+    struct stat st{};
+    if (!file_name.empty() && stat(file_name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        write_message("Cannot read file: %s", std::strerror(EISDIR));
+        return FALSE;
+    }
     if (Buffer* old = find_file_buffer(file_name)) return show_old_buffer(old);
     std::string name = make_buffer_name(file_name);
     int status = choose_buffer_name(name);
