@@ -54,7 +54,9 @@ int prompt_string_until(std::optional<std::string_view> prompt, std::string& rep
         move_physical_cursor(terminal().rows, 0);
         message_state.column = 0;
     } else if (prompt)
-        write_message(*prompt);
+        // Prompts can carry names ("Buffer name[a%d.c0]: "): shown as they are,
+        // never read as a format.
+        write_message("%s", *prompt);
     return read_string(reply, size, terminator);
 }
 
