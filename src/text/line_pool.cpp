@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "text/buffer.h"
 #include "text/memory.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -116,7 +117,8 @@ void* line_pool_alloc(std::size_t bytes) {
     std::size_t cls = (bytes + STEP - 1) / STEP;
     if (cls == 0) cls = 1;
     for (;;) {
-        if (!memory_attempt_fails()) {
+        // The hook's usual answer is found inline: this runs once for every line read.
+        if (text_state.memory_fail_count == 0 || !memory_attempt_fails()) {
             if (void* block = take(cls, bytes)) return block;
         }
         if (!memory_reclaim()) return nullptr;
