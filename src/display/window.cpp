@@ -128,9 +128,69 @@ void window_fit_rows(int rows) {
     if (Screen* s = current_screen()) s->first_window = first;
 }
 
+namespace {
+
+// Shares the rows above message-line row `rows` among the windows in proportion to
+// the text rows they had, each keeping at least one; windows at the bottom that
+// cannot have a row and a mode line go first (one always stays).
+void window_scale_rows(int rows) {
+    Window* first = window_state.window_list;
+    if (!first || rows < 2) return;
+    for (;;) {
+        int count = 0;
+        Window* before_last = nullptr;
+        for (Window* w = first; w->next; w = w->next) before_last = w;
+        for (Window* w = first; w; w = w->next) ++count;
+        if (2 * count <= rows || !before_last) break;
+        Window* gone = before_last->next;
+        before_last->next = nullptr;
+        if (window_state.current_window == gone) window_state.current_window = before_last;
+        window_free(gone);
+    }
+    int count = 0;
+    long total = 0;
+    for (Window* w = first; w; w = w->next) {
+        ++count;
+        total += w->text_rows;
+    }
+    int available = rows - count;  // text rows once every mode line has its row
+    if (available < count) return;
+    if (total < 1) total = 1;
+    int given = 0;
+    for (Window* w = window_state.window_list; w; w = w->next) {
+        w->text_rows = std::max(1, static_cast<int>(w->text_rows * static_cast<long>(available) / total));
+        given += w->text_rows;
+    }
+    // Rounding leaves rows over (or, after the one-row minimum, short): the
+    // difference goes to or comes from the largest windows.
+    while (given != available) {
+        Window* largest = window_state.window_list;
+        for (Window* w = largest->next; w; w = w->next)
+            if (w->text_rows > largest->text_rows) largest = w;
+        if (given < available) {
+            ++largest->text_rows;
+            ++given;
+        } else {
+            if (largest->text_rows <= 1) break;
+            --largest->text_rows;
+            --given;
+        }
+    }
+    int top = 0;
+    for (Window* w = window_state.window_list; w; w = w->next) {
+        w->top_row = top;
+        top += w->text_rows + 1;
+    }
+}
+
+}  // namespace
+
 void window_fit_screen() {
     TerminalDriver& t = terminal();
     display_grow_images();
+    // A terminal that shrinks for a moment must not cost the user windows: they
+    // are shrunk in proportion while each can keep a text row.
+    window_scale_rows(t.rows);
     window_fit_rows(t.rows);
     int n = t.columns;
     t.margin = n / 10;

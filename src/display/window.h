@@ -51,7 +51,8 @@ void window_release_buffer(Window* window);
 template <typename F> void for_each_window(F fn);
 // Selects a window: current_window, current_buffer, flag_mode_lines.
 void select_window(Window* window);
-// Re-lays out the current screen to the terminal's present size (resize).
+// Re-lays out the current screen to the terminal's present size (resize): the
+// windows share the rows in proportion, lower ones dropped only when rows run out.
 void window_fit_screen();
 // Lays the windows of the current screen out over message-line row `rows`: windows
 // that cannot keep a text row are removed (the first one always stays) and the

@@ -414,10 +414,13 @@ TEST_F(DisplayTest, ResizeSmallerAndLarger) {
     ASSERT_EQ(window_count(), 3);
     resize_terminal(12, 60);
     expect_tiled();
-    EXPECT_EQ(window_count(), 2);
+    // 4, 5 and 11 text rows shrink in proportion to 1, 2 and 5: no window is lost.
+    ASSERT_EQ(window_count(), 3);
     EXPECT_EQ(terminal().margin, 6);
     EXPECT_EQ(terminal().scroll_size, 48);
-    Window* last = window_state.window_list->next;
+    Window* last = window_state.window_list->next->next;
+    EXPECT_EQ(window_state.window_list->text_rows, 1);
+    EXPECT_EQ(window_state.window_list->next->text_rows, 2);
     EXPECT_EQ(last->top_row + last->text_rows, 10);
     EXPECT_EQ(screen_row(10).substr(0, 4), "    ");  // a mode line (not current)
     EXPECT_TRUE(cell_reverse(10, 59));
@@ -427,11 +430,27 @@ TEST_F(DisplayTest, ResizeSmallerAndLarger) {
 
     resize_terminal(40, 100);
     expect_tiled();
-    last = window_state.window_list->next;
+    ASSERT_EQ(window_count(), 3);
+    last = window_state.window_list->next->next;
     EXPECT_EQ(last->top_row + last->text_rows, 38);
+    EXPECT_EQ(window_state.window_list->text_rows, 4);  // the growth is shared too
+    EXPECT_EQ(window_state.window_list->next->text_rows, 9);
     EXPECT_TRUE(cell_reverse(38, 99));
     write_message("%s", std::string(150, 'm'));
     EXPECT_EQ(message_line(), std::string(99, 'm'));
+}
+
+TEST_F(DisplayTest, ResizeTooSmallForEveryWindowDropsTheLowerOnes) {
+    text(numbered_lines(60));
+    cmd_split_current_window(FALSE, 1);
+    cmd_split_current_window(FALSE, 1);
+    ASSERT_EQ(window_count(), 3);
+    resize_terminal(5, 60);  // four rows above the message line: two windows fit
+    expect_tiled();
+    EXPECT_EQ(window_count(), 2);
+    resize_terminal(24, 80);
+    expect_tiled();
+    EXPECT_EQ(window_count(), 2);
 }
 
 TEST_F(DisplayTest, ResizeKeepsTheMessageLine) {

@@ -144,7 +144,16 @@ TEST_F(Editor, ResizeSmallerAndLarger) {
     modes = mode_line_rows();
     ASSERT_FALSE(modes.empty()) << pty_screen(s);
     EXPECT_EQ(modes.back(), 28) << pty_screen(s);
-    for (int m : modes) EXPECT_EQ(pty_row(s, m).size(), 100u) << pty_row(s, m);
+    // Both windows came through the small size; the current one's "=" fill reaches
+    // the last column (the other's blank fill is not seen in the row text).
+    ASSERT_EQ(modes.size(), 2u) << pty_screen(s);
+    int filled = 0;
+    for (int m : modes)
+        if (pty_row(s, m).rfind("=", 0) == 0) {
+            ++filled;
+            EXPECT_EQ(pty_row(s, m).size(), 100u) << pty_row(s, m);
+        }
+    EXPECT_EQ(filled, 1) << pty_screen(s);
     EXPECT_EQ(pty_row(s, 29), "");
     EXPECT_TRUE(addressed_only_inside(mark, 30, 100, bad)) << bad;
     // Still editing normally at the new size.
