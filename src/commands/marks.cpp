@@ -40,14 +40,19 @@ int cmd_remove_mark(int f, int n) {
     return TRUE;
 }
 
+// The current window when mark i is set in it; otherwise says so and gives nullptr.
+static Window* window_with_mark(int i) {
+    Window* w = window_state.current_window;
+    if (w->mark_line[i]) return w;
+    write_message("No mark %d in this window", i);
+    return nullptr;
+}
+
 int cmd_exchange_point_and_mark(int f, int n) {
     int i = mark_index(f, n);
     if (i < 0) return FALSE;
-    Window* w = window_state.current_window;
-    if (!w->mark_line[i]) {
-        write_message("No mark %d in this window", i);
-        return FALSE;
-    }
+    Window* w = window_with_mark(i);
+    if (!w) return FALSE;
     std::swap(w->dot_line, w->mark_line[i]);
     std::swap(w->dot_offset, w->mark_offset[i]);
     w->flags |= WIN_MOVED;
@@ -57,11 +62,8 @@ int cmd_exchange_point_and_mark(int f, int n) {
 int cmd_goto_mark(int f, int n) {
     int i = mark_index(f, n);
     if (i < 0) return FALSE;
-    Window* w = window_state.current_window;
-    if (!w->mark_line[i]) {
-        write_message("No mark %d in this window", i);
-        return FALSE;
-    }
+    Window* w = window_with_mark(i);
+    if (!w) return FALSE;
     w->dot_line = w->mark_line[i];
     w->dot_offset = w->mark_offset[i];
     w->flags |= WIN_MOVED;

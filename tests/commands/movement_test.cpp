@@ -12,12 +12,6 @@ namespace {
 
 using Movement = EditorFixture;
 
-std::string numbered_lines(int count) {
-    std::string text;
-    for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\n";
-    return text;
-}
-
 TEST_F(Movement, ForwardCharacterReachesEndOfBufferThenFails) {
     set_current_text("ab\ncd");
     put_dot(2, 1);

@@ -8,23 +8,12 @@
 #include "display/drivers/terminal.h"
 #include "display/message.h"
 #include "display/window.h"
+#include "display/display_test_helpers.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
 #include "text/line.h"
 
 namespace {
-
-std::string numbered_lines(int count) {
-    std::string text;
-    for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\n";
-    return text;
-}
-
-Line* nth_line(int n) {  // n from 0
-    Line* lp = text_state.current_buffer->header_line->next;
-    while (n-- > 0) lp = lp->next;
-    return lp;
-}
 
 Window* cw() { return window_state.current_window; }
 

@@ -7,24 +7,13 @@
 #include "display/drivers/terminal.h"
 #include "display/message.h"
 #include "display/window.h"
+#include "display/display_test_helpers.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text/memory.h"
 
 namespace {
-
-std::string numbered_lines(int count) {
-    std::string text;
-    for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\n";
-    return text;
-}
-
-Line* nth_line(int n) {  // n from 0
-    Line* lp = text_state.current_buffer->header_line->next;
-    while (n-- > 0) lp = lp->next;
-    return lp;
-}
 
 std::string line_text(const Line* lp) { return std::string(lp->view()); }
 

@@ -180,3 +180,9 @@ void set_current_text(std::string_view text) {
     });
     (void)w;
 }
+
+std::string numbered_lines(int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\n";
+    return text;
+}

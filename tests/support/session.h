@@ -45,3 +45,5 @@ std::string message_line();
 std::string current_text();
 // Replaces the current buffer's text (no undo, not marked changed); dot at the start.
 void set_current_text(std::string_view text);
+// "line 1\nline 2\n..." up to count lines.
+std::string numbered_lines(int count);
