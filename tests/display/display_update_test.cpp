@@ -18,7 +18,7 @@ namespace {
 Window* cw() { return window_state.current_window; }
 
 void move_dot(int line, int offset = 0) {
-    cw()->dot_line = nth_line(line);
+    cw()->dot_line = line_from_top(line);
     cw()->dot_offset = offset;
     cw()->flags |= WIN_MOVED;
 }
@@ -115,7 +115,7 @@ TEST_F(DisplayTest, SmoothScrollingAndCentring) {
     EXPECT_EQ(memory_terminal.cursor_row, 5);
 
     display_state.sscroll = true;
-    cw()->top_line = nth_line(0);
+    cw()->top_line = line_from_top(0);
     cw()->flags |= WIN_REDRAW;
     update_display(true);
     move_dot(10);
@@ -276,7 +276,7 @@ TEST_F(DisplayTest, HighlightedBlanksAreWrittenNotErased) {
 TEST_F(DisplayTest, RemovedHighlightKeepsTheTextAfterIt) {
     // Only the highlight changes; the blanks inside it are followed by text.
     text("x        tail\nnext\n");
-    cw()->mark_line[10] = cw()->mark_line[11] = nth_line(0);
+    cw()->mark_line[10] = cw()->mark_line[11] = line_from_top(0);
     cw()->mark_offset[10] = 0;
     cw()->mark_offset[11] = 6;
     cw()->flags |= WIN_MOVED;
@@ -335,9 +335,9 @@ TEST_F(DisplayTest, ModeLinesOff) {
 
 TEST_F(DisplayTest, HighlightBetweenMarksTenAndEleven) {
     text("line one\nline two\nline three\nline four\nline five\nline six\n");
-    cw()->mark_line[10] = nth_line(2);
+    cw()->mark_line[10] = line_from_top(2);
     cw()->mark_offset[10] = 2;
-    cw()->mark_line[11] = nth_line(4);
+    cw()->mark_line[11] = line_from_top(4);
     cw()->mark_offset[11] = 4;
     cw()->flags |= WIN_MOVED;
     update_display(true);

@@ -48,7 +48,7 @@ protected:
 
 TEST_F(WindowTest, SplitKeepsCurrentOnTopWhenDotInUpperHalf) {
     start_with_window(20);
-    cw()->dot_line = nth_line(4);  // d = 4
+    cw()->dot_line = line_from_top(4);  // d = 4
     ASSERT_EQ(cmd_split_current_window(FALSE, 1), TRUE);
     auto ws = windows();
     ASSERT_EQ(ws.size(), 2u);
@@ -64,7 +64,7 @@ TEST_F(WindowTest, SplitKeepsCurrentOnTopWhenDotInUpperHalf) {
 
 TEST_F(WindowTest, SplitWithDotOnNewModeLineRowMovesTopsDown) {
     start_with_window(20);
-    cw()->dot_line = nth_line(9);  // d = 9 = upper
+    cw()->dot_line = line_from_top(9);  // d = 9 = upper
     ASSERT_EQ(cmd_split_current_window(FALSE, 1), TRUE);
     auto ws = windows();
     EXPECT_EQ(ws[0], cw());
@@ -77,7 +77,7 @@ TEST_F(WindowTest, SplitWithDotOnNewModeLineRowMovesTopsDown) {
 
 TEST_F(WindowTest, SplitWithDotInLowerHalfMakesCurrentTheLowerWindow) {
     start_with_window(20);
-    cw()->dot_line = nth_line(15);
+    cw()->dot_line = line_from_top(15);
     ASSERT_EQ(cmd_split_current_window(FALSE, 1), TRUE);
     auto ws = windows();
     EXPECT_EQ(ws[1], cw());
@@ -98,7 +98,7 @@ TEST_F(WindowTest, SplitArgumentChoosesThePlaceOfTheCurrentWindow) {
     EXPECT_EQ(current_screen()->first_window, ws[0]);
 
     start_with_window(20);
-    cw()->dot_line = nth_line(15);
+    cw()->dot_line = line_from_top(15);
     ASSERT_EQ(cmd_split_current_window(TRUE, 1), TRUE);
     EXPECT_EQ(windows()[0], cw());
 }
@@ -187,7 +187,7 @@ TEST_F(WindowTest, GrowTheBottomWindowTakesRowsFromAbove) {
     cmd_split_current_window(FALSE, 1);
     auto ws = windows();
     select_window(ws[1]);
-    ws[1]->top_line = nth_line(20);
+    ws[1]->top_line = line_from_top(20);
     ASSERT_EQ(cmd_grow_window(TRUE, 3), TRUE);
     EXPECT_EQ(ws[1]->top_row, 7);
     EXPECT_EQ(ws[1]->text_rows, 13);
@@ -218,8 +218,8 @@ TEST_F(WindowTest, DeleteOtherWindowsKeepsTextOnItsRows) {
     cmd_split_current_window(FALSE, 1);
     auto ws = windows();
     select_window(ws[1]);
-    ws[1]->top_line = nth_line(30);
-    ws[1]->dot_line = nth_line(32);
+    ws[1]->top_line = line_from_top(30);
+    ws[1]->dot_line = line_from_top(32);
     ASSERT_EQ(cmd_delete_other_windows(FALSE, 1), TRUE);
     ASSERT_EQ(window_count(), 1);
     EXPECT_EQ(cw()->top_row, 0);
@@ -232,8 +232,8 @@ TEST_F(WindowTest, DeleteOtherWindowsKeepsTextOnItsRows) {
     // Near the start of the buffer the top stops at the first line.
     cmd_split_current_window(FALSE, 1);
     select_window(windows()[1]);
-    cw()->top_line = nth_line(2);
-    cw()->dot_line = nth_line(3);
+    cw()->top_line = line_from_top(2);
+    cw()->dot_line = line_from_top(3);
     cmd_delete_other_windows(FALSE, 1);
     EXPECT_EQ(line_text(cw()->top_line), "line 1");
 }
@@ -265,9 +265,9 @@ TEST_F(WindowTest, LastWindowSavesDotAndMarksIntoTheBuffer) {
     Buffer* other = find_buffer("other", true, 0);
     ASSERT_NE(other, nullptr);
     append_line(other, "x");
-    cw()->dot_line = nth_line(5);
+    cw()->dot_line = line_from_top(5);
     cw()->dot_offset = 3;
-    cw()->mark_line[2] = nth_line(7);
+    cw()->mark_line[2] = line_from_top(7);
     cw()->mark_offset[2] = 1;
     cw()->first_column = 4;
     cmd_split_current_window(FALSE, 1);
@@ -277,13 +277,13 @@ TEST_F(WindowTest, LastWindowSavesDotAndMarksIntoTheBuffer) {
     window_release_buffer(second);
     window_attach(second, other);
     EXPECT_EQ(bp->view_count, 1);
-    EXPECT_NE(bp->dot_line, nth_line(5));  // still shown: nothing saved
+    EXPECT_NE(bp->dot_line, line_from_top(5));  // still shown: nothing saved
     window_release_buffer(first);
     window_attach(first, other);
     EXPECT_EQ(bp->view_count, 0);
-    EXPECT_EQ(bp->dot_line, nth_line(5));
+    EXPECT_EQ(bp->dot_line, line_from_top(5));
     EXPECT_EQ(bp->dot_offset, 3);
-    EXPECT_EQ(bp->mark_line[2], nth_line(7));
+    EXPECT_EQ(bp->mark_line[2], line_from_top(7));
     EXPECT_EQ(bp->mark_offset[2], 1);
     EXPECT_EQ(bp->first_column, 4);
     EXPECT_EQ(other->view_count, 2);
@@ -305,8 +305,8 @@ TEST_F(WindowTest, SaveAndRestoreWindow) {
 
 TEST_F(WindowTest, WindowLineNumberAndCount) {
     start_with_window(20);
-    cw()->top_line = nth_line(3);
-    cw()->dot_line = nth_line(7);
+    cw()->top_line = line_from_top(3);
+    cw()->dot_line = line_from_top(7);
     EXPECT_EQ(current_window_line(), 5);
     cmd_split_current_window(TRUE, 2);
     EXPECT_EQ(window_count(), 2);

@@ -141,7 +141,7 @@ TEST_F(BufferTest, SwitchingSavesPositionOnlyFromTheLastWindow) {
     ASSERT_NE(other, nullptr);
     Buffer* elsewhere = find_buffer("elsewhere", true, 0);
     Line* saved_before = text->dot_line;
-    put_dot(2, 1);
+    place_dot(2, 1);
     ASSERT_EQ(switch_to_buffer(elsewhere), TRUE);
     EXPECT_EQ(text->view_count, 1);
     EXPECT_EQ(text->dot_line, saved_before);
@@ -168,7 +168,7 @@ TEST_F(BufferTest, SwitchCopiesPositionOfAnotherWindowOnTheBuffer) {
     set_current_text("one\ntwo");
     Buffer* text = cur_buffer();
     Window* first = cur_window();
-    put_dot(2, 2);
+    place_dot(2, 2);
     Window* other = split_for_second_window();
     select_window(other);
     ASSERT_EQ(switch_to_buffer(find_buffer("x", true, 0)), TRUE);

@@ -71,7 +71,7 @@ TEST_F(KillRingTest, UniversalArgumentYanksThreeCopies) {
 
 TEST_F(KillRingTest, YankFlagLeavesDotAtStartOfYank) {
     set_current_text("<>");
-    put_dot(1, 1);
+    place_dot(1, 1);
     fill_kill(0, "x\ry");
     text_state.yankflag = true;
     EXPECT_EQ(cmd_yank(FALSE, 1), TRUE);
@@ -82,14 +82,14 @@ TEST_F(KillRingTest, YankFlagLeavesDotAtStartOfYank) {
 
 TEST_F(KillRingTest, YankPopReplacesTheYankWithThePreviousKill) {
     set_current_text("[]");
-    put_dot(1, 1);
+    place_dot(1, 1);
     fill_kill(3, "older");
     fill_kill(5, "new\rtext");
     type_keys("^Y\nM-Y");
     EXPECT_EQ(current_text(), "[older]\n");
     EXPECT_EQ(text_state.kill_ring.kill_index, 3);
     set_current_text("[]");
-    put_dot(1, 1);
+    place_dot(1, 1);
     text_state.kill_ring.kill_index = 5;
     type_keys("^Y\nM-Y\nM-Y");  // round past the empty buffers back to index 5
     EXPECT_EQ(current_text(), "[new\ntext]\n");
@@ -128,7 +128,7 @@ TEST_F(KillRingTest, DeleteKillRingEmptiesEveryBuffer) {
 
 TEST_F(KillRingTest, InsertSpaceLeavesDotBeforeTheSpaces) {
     set_current_text("ab");
-    put_dot(1, 1);
+    place_dot(1, 1);
     EXPECT_EQ(cmd_insert_space(TRUE, 3), TRUE);
     EXPECT_EQ(current_text(), "a   b\n");
     EXPECT_EQ(cur_window()->dot_offset, 1);

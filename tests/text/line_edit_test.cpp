@@ -33,10 +33,10 @@ TEST_F(LineEditTest, TypingGrowsLineInSixteenByteSteps) {
 TEST_F(LineEditTest, ExactCapacityForSplitJoinAndAppend) {
     set_current_text("abcdef\nxy");
     EXPECT_EQ(line_at(1)->size, 6);  // appended
-    put_dot(1, 2);
+    place_dot(1, 2);
     ASSERT_EQ(insert_newline(), TRUE);
     EXPECT_EQ(line_at(1)->size, 2);
-    put_dot(2, 4);
+    place_dot(2, 4);
     ASSERT_EQ(delete_chars(1, false), TRUE);  // "cdef" joins "xy" in its own room
     EXPECT_EQ(current_text(), "ab\ncdefxy\n");
     EXPECT_EQ(line_at(2)->size, 6);
@@ -46,7 +46,7 @@ TEST_F(LineEditTest, OtherWindowDotAtInsertionPointStaysBefore) {
     set_current_text("abc");
     Window* other = split_for_second_window();
     ASSERT_NE(other, nullptr);
-    put_dot(1, 1);
+    place_dot(1, 1);
     other->dot_line = line_at(1);
     other->dot_offset = 1;
     cur_window()->mark_line[0] = line_at(1);
@@ -70,7 +70,7 @@ TEST_F(LineEditTest, SplitAtOffsetZeroKeepsPositionsOnSecondLine) {
     set_current_text("abc\nz");
     Window* other = split_for_second_window();
     Line* l = line_at(1);
-    put_dot(1, 0);
+    place_dot(1, 0);
     other->dot_line = l;
     other->dot_offset = 2;
     cur_window()->mark_line[1] = l;
@@ -90,7 +90,7 @@ TEST_F(LineEditTest, SplitAtOffsetZeroKeepsPositionsOnSecondLine) {
 TEST_F(LineEditTest, SplitMovesPositionsBeforeTheDotToTheNewLine) {
     set_current_text("abcdef");
     Window* other = split_for_second_window();
-    put_dot(1, 3);
+    place_dot(1, 3);
     other->dot_line = line_at(1);
     other->dot_offset = 1;
     other->mark_line[0] = line_at(1);
@@ -107,7 +107,7 @@ TEST_F(LineEditTest, SplitMovesPositionsBeforeTheDotToTheNewLine) {
 
 TEST_F(LineEditTest, BackwardDeleteAcrossLineBreakKillsInTextOrder) {
     set_current_text("ab\ncd");
-    put_dot(2, 1);
+    place_dot(2, 1);
     kill_next();
     ASSERT_EQ(delete_chars(-3, true), TRUE);
     EXPECT_EQ(current_text(), "ad\n");
@@ -123,7 +123,7 @@ TEST_F(LineEditTest, ForwardDeleteAcrossLinesKillsInOrderAndFixesPositions) {
     other->dot_offset = 2;
     other->mark_line[0] = line_at(2);
     other->mark_offset[0] = 1;
-    put_dot(1, 1);
+    place_dot(1, 1);
     kill_next();
     ASSERT_EQ(delete_chars(8, true), TRUE);  // "bc\rdef\rg"
     EXPECT_EQ(current_text(), "ahi\n");
@@ -151,7 +151,7 @@ TEST_F(LineEditTest, DeletingAtTheEnds) {
     };
     for (const EndCase& c : cases) {
         set_current_text(c.text);
-        put_dot(c.line, c.offset);
+        place_dot(c.line, c.offset);
         EXPECT_EQ(delete_chars(1, false), c.expected) << c.text;
         EXPECT_EQ(current_text(), c.after) << c.text;
     }
@@ -159,7 +159,7 @@ TEST_F(LineEditTest, DeletingAtTheEnds) {
 
 TEST_F(LineEditTest, RepeatedDeleteAtEndOfBufferRecordsNoPhantomLineBreaks) {
     set_current_text("ab");
-    put_dot(1, 2);
+    place_dot(1, 2);
     int before = cur_buffer()->undo_count;
     kill_next();
     EXPECT_EQ(delete_chars(50, true), TRUE);
@@ -170,7 +170,7 @@ TEST_F(LineEditTest, RepeatedDeleteAtEndOfBufferRecordsNoPhantomLineBreaks) {
 
 TEST_F(LineEditTest, BackwardDeleteAtStartOfBufferFails) {
     set_current_text("ab");
-    put_dot(1, 1);
+    place_dot(1, 1);
     EXPECT_EQ(delete_chars(-5, false), FALSE);
     EXPECT_EQ(current_text(), "b\n");
     set_current_text("");
@@ -187,7 +187,7 @@ TEST_F(LineEditTest, WindowOnAnotherScreenStaysValid) {
     far->top_line = line_at(2);
     far->mark_line[2] = line_at(4);
     far->mark_offset[2] = 1;
-    put_dot(1, 2);
+    place_dot(1, 2);
     ASSERT_EQ(delete_chars(13, false), TRUE);  // "e\rtwo\rthree\rf"
     EXPECT_EQ(current_text(), "onour\n");
     Line* l = line_at(1);
@@ -204,14 +204,14 @@ TEST_F(LineEditTest, LongLinesPastSixteenBits) {
         ASSERT_EQ(insert_chars(length, 'x'), TRUE);
         ASSERT_EQ(insert_chars(1, 'y'), TRUE);
         EXPECT_EQ(line_at(1)->used, length + 1);
-        put_dot(1, length - 5);
+        place_dot(1, length - 5);
         ASSERT_EQ(insert_newline(), TRUE);
         EXPECT_EQ(line_at(1)->used, length - 5);
         EXPECT_EQ(line_at(2)->used, 6);
-        put_dot(1, length - 5);
+        place_dot(1, length - 5);
         ASSERT_EQ(delete_chars(1, false), TRUE);  // join back
         EXPECT_EQ(current_text(), std::string(length, 'x') + "y\n");
-        put_dot(1, length);
+        place_dot(1, length);
         ASSERT_EQ(delete_chars(-(length - 1), false), TRUE);
         EXPECT_EQ(current_text(), "xy\n");
         EXPECT_EQ(cur_window()->dot_offset, 1);
@@ -220,7 +220,7 @@ TEST_F(LineEditTest, LongLinesPastSixteenBits) {
 
 TEST_F(LineEditTest, InsertStringBreaksLinesAtCarriageReturns) {
     set_current_text("<>");
-    put_dot(1, 1);
+    place_dot(1, 1);
     ASSERT_EQ(insert_string("ab\rcd\r"), TRUE);
     EXPECT_EQ(current_text(), "<ab\ncd\n>\n");
     EXPECT_EQ(cur_window()->dot_line, line_at(3));
@@ -230,7 +230,7 @@ TEST_F(LineEditTest, InsertStringBreaksLinesAtCarriageReturns) {
 TEST_F(LineEditTest, ViewModeRefusesEveryPrimitive) {
     set_current_text("abc");
     cur_buffer()->modes |= MD_VIEW;
-    put_dot(1, 1);
+    place_dot(1, 1);
     int records = cur_buffer()->undo_count;
     EXPECT_EQ(insert_chars(1, 'x'), FALSE);
     EXPECT_EQ(insert_string("xy"), FALSE);
@@ -246,7 +246,7 @@ TEST_F(LineEditTest, ViewModeRefusesEveryPrimitive) {
 TEST_F(LineEditTest, FirstEditMarksBufferChangedAndFlagsModeLine) {
     set_current_text("abc");
     cur_window()->flags = 0;
-    put_dot(1, 0);
+    place_dot(1, 0);
     ASSERT_EQ(insert_chars(1, 'x'), TRUE);
     EXPECT_TRUE(cur_buffer()->flags & BF_CHANGED);
     EXPECT_EQ(cur_window()->flags & (WIN_EDITED | WIN_MODELINE), WIN_EDITED | WIN_MODELINE);
@@ -254,22 +254,22 @@ TEST_F(LineEditTest, FirstEditMarksBufferChangedAndFlagsModeLine) {
 
 TEST_F(LineEditTest, OverwriteReplacesUnderTheDotAndKeepsWideTabs) {
     set_current_text("ab\tc");
-    put_dot(1, 0);
+    place_dot(1, 0);
     ASSERT_EQ(overwrite_string("XYZ"), TRUE);  // the tab at offset 2 stays: 2 % 8 != 7
     EXPECT_EQ(current_text(), "XYZ\tc\n");
 }
 
 TEST_F(LineEditTest, ReplaceCurrentLine) {
     set_current_text("one\ntwo\nthree");
-    put_dot(2, 2);
+    place_dot(2, 2);
     ASSERT_EQ(replace_current_line("TWO"), TRUE);
     EXPECT_EQ(current_text(), "one\nTWO\nthree\n");
     EXPECT_EQ(cur_window()->dot_line, line_at(2));
     EXPECT_EQ(kill_text(), "two\r");
-    put_dot(3, 0);
+    place_dot(3, 0);
     ASSERT_EQ(replace_current_line("last"), TRUE);  // the last line: no extra line
     EXPECT_EQ(current_text(), "one\nTWO\nlast\n");
-    put_dot(3, 0);
+    place_dot(3, 0);
     ASSERT_EQ(replace_current_line(""), TRUE);
     EXPECT_EQ(current_text(), "one\nTWO\n\n");
     EXPECT_EQ(current_line_text(), "");
@@ -277,7 +277,7 @@ TEST_F(LineEditTest, ReplaceCurrentLine) {
 
 TEST_F(LineEditTest, CurrentLineTextStopsAt127Bytes) {
     set_current_text(std::string(300, 'q'));
-    put_dot(1, 0);
+    place_dot(1, 0);
     EXPECT_EQ(current_line_text(), std::string(127, 'q'));
 }
 
@@ -320,11 +320,11 @@ TEST_F(LineEditTest, LineNumberCacheFollowsSplitsJoinsAndFrees) {
         }
         EXPECT_EQ(line_number(b, b->header_line), walk_number(b->header_line)) << what;
     };
-    put_dot(30, 2);
+    place_dot(30, 2);
     line_number(b, line_at(30));
     ASSERT_EQ(insert_newline(), TRUE);
     check("split");
-    put_dot(10, 0);
+    place_dot(10, 0);
     line_number(b, line_at(40));
     ASSERT_EQ(delete_chars(-1, false), TRUE);
     check("join");
@@ -336,7 +336,7 @@ TEST_F(LineEditTest, LineNumberCacheFollowsSplitsJoinsAndFrees) {
     std::memcpy(fresh->text(), "new", 3);
     line_link_before(fresh, line_at(3));
     check("link");
-    put_dot(1, 0);
+    place_dot(1, 0);
     line_number(b, b->header_line);
     ASSERT_EQ(replace_current_line("x\ry"), TRUE);
     check("replace");

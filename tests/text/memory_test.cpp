@@ -85,7 +85,7 @@ TEST_F(MemoryTest, ExhaustionShedsEverythingThenFails) {
 
 TEST_F(MemoryTest, OutOfMemoryLeavesTextAndUndoUnchanged) {
     set_current_text("0123456789abcdef");
-    put_dot(1, 16);
+    place_dot(1, 16);
     discard_undo(cur_buffer());
     struct Case {
         const char* what;
@@ -111,7 +111,7 @@ TEST_F(MemoryTest, OutOfMemoryLeavesTextAndUndoUnchanged) {
 
 TEST_F(MemoryTest, FailedJoinKeepsBothLines) {
     set_current_text("abc\ndef");
-    put_dot(1, 3);
+    place_dot(1, 3);
     discard_undo(cur_buffer());
     memory_fail_next(-1);
     EXPECT_EQ(delete_chars(1, false), FALSE);
@@ -122,7 +122,7 @@ TEST_F(MemoryTest, FailedJoinKeepsBothLines) {
 
 TEST_F(MemoryTest, FailedKillChunkKeepsTheText) {
     set_current_text("abc");
-    put_dot(1, 0);
+    place_dot(1, 0);
     kill_next();
     discard_undo(cur_buffer());
     memory_fail_next(-1);
@@ -135,11 +135,11 @@ TEST_F(MemoryTest, FailedKillChunkKeepsTheText) {
 
 TEST_F(MemoryTest, PartlyInsertedStringIsUndoneExactly) {
     set_current_text("<>");
-    put_dot(1, 1);
+    place_dot(1, 1);
     discard_undo(cur_buffer());
     record_undo(UNDO_CMND, 0, nullptr);
     ASSERT_EQ(insert_chars(20, '-'), TRUE);  // room to spare: "ab" needs no allocation
-    put_dot(1, 21);
+    place_dot(1, 21);
     discard_undo(cur_buffer());
     record_undo(UNDO_CMND, 0, nullptr);
     memory_fail_next(-1);

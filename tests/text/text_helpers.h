@@ -19,7 +19,7 @@ inline Line* line_at(int k) {
     return l;
 }
 
-inline void put_dot(int line, int32_t offset) {
+inline void place_dot(int line, int32_t offset) {
     cur_window()->dot_line = line_at(line);
     cur_window()->dot_offset = offset;
 }

@@ -57,7 +57,7 @@ TEST_F(UndoTest, RepeatedCharacterIsOneInsertRecord) {
 
 TEST_F(UndoTest, YankAcrossALineBreakIsOneInsertRecord) {
     set_current_text("<>");
-    put_dot(1, 1);
+    place_dot(1, 1);
     kill_clear();
     for (char c : std::string("ab\rcd")) kill_insert(false, c);
     type_keys("^Y");
@@ -72,10 +72,10 @@ TEST_F(UndoTest, YankAcrossALineBreakIsOneInsertRecord) {
 
 TEST_F(UndoTest, InsertionsElsewhereInOneStepAreNotMerged) {
     set_current_text("abc\ndef");
-    put_dot(2, 0);
+    place_dot(2, 0);
     record_undo(UNDO_CMND, 0, nullptr);
     insert_chars(1, '>');
-    put_dot(1, 0);
+    place_dot(1, 0);
     insert_chars(1, '>');  // not right after the first: its own record
     EXPECT_EQ(current_text(), ">abc\n>def\n");
     EXPECT_EQ(kinds(), (std::vector<int>{UNDO_INSC, UNDO_INSC, UNDO_CMND}));
@@ -114,7 +114,7 @@ TEST_F(UndoTest, InsertionAtTheEndOfTheBufferIsUndoneExactly) {
     for (const Case& c : cases) {
         set_current_text("a");
         discard_undo(cur_buffer());
-        put_dot(2, 0);  // the end of the buffer
+        place_dot(2, 0);  // the end of the buffer
         record_undo_char(UNDO_CMND, 0, 0);
         ASSERT_EQ(c.insert(), TRUE) << c.name;
         EXPECT_EQ(current_text(), c.after) << c.name;
@@ -129,7 +129,7 @@ TEST_F(UndoTest, LongKillsAndYanksAcrossManyLinesAreUndoneExactly) {
     for (int i = 0; i < 3000; ++i) text += "line " + std::to_string(i) + (i % 7 ? "" : std::string(300, 'w')) + "\n";
     set_current_text(text);
     discard_undo(cur_buffer());
-    put_dot(100, 3);
+    place_dot(100, 3);
     record_undo_char(UNDO_CMND, 0, 0);
     record_undo_char(UNDO_CPOS, 0, 0);  // as the killing commands note where they began
     kill_clear();
@@ -154,7 +154,7 @@ TEST_F(UndoTest, LongKillsAndYanksAcrossManyLinesAreUndoneExactly) {
 
 TEST_F(UndoTest, KillOfThreeLinesIsRestoredExactly) {
     set_current_text("first line\nsecond\nthird one\nrest");
-    put_dot(1, 3);
+    place_dot(1, 3);
     type_keys("^U\n\"3\"\n^K");
     EXPECT_EQ(current_text(), "firrest\n");
     type_keys("^_");
@@ -201,7 +201,7 @@ TEST_F(UndoTest, ListUndosLayout) {
 
 TEST_F(UndoTest, LongDeletedTextIsListedCut) {
     set_current_text("abcdefghijklmnopqrstuvwxyz");
-    put_dot(1, 0);
+    place_dot(1, 0);
     discard_undo(cur_buffer());
     delete_chars(26, false);
     type_keys("^XU");
@@ -212,7 +212,7 @@ TEST_F(UndoTest, LongDeletedTextIsListedCut) {
 
 TEST_F(UndoTest, DeletedCarriageReturnBytesComeBackAsBytes) {
     set_current_text(std::string("a\rb"));
-    put_dot(1, 0);
+    place_dot(1, 0);
     record_undo(UNDO_CMND, 0, nullptr);
     delete_chars(3, false);
     EXPECT_EQ(current_text(), "\n");
@@ -222,19 +222,19 @@ TEST_F(UndoTest, DeletedCarriageReturnBytesComeBackAsBytes) {
 
 TEST_F(UndoTest, JoinAndSplitAreReversed) {
     set_current_text("ab\ncd");
-    put_dot(2, 0);
+    place_dot(2, 0);
     type_keys("^H");
     EXPECT_EQ(current_text(), "abcd\n");
     type_keys("^_");
     EXPECT_EQ(current_text(), "ab\ncd\n");
-    put_dot(1, 1);
+    place_dot(1, 1);
     type_keys("^M\n^_");
     EXPECT_EQ(current_text(), "ab\ncd\n");
 }
 
 TEST_F(UndoTest, ReplacedCharacterIsRestored) {
     set_current_text("abc");
-    put_dot(1, 1);
+    place_dot(1, 1);
     record_undo(UNDO_CMND, 0, nullptr);
     record_undo_char(UNDO_REPC, 1, 'b');
     cur_window()->dot_line->text()[1] = 'B';
@@ -290,13 +290,13 @@ TEST_F(UndoTest, RecordsKeepTheirLinesAcrossNarrowing) {
     Buffer* b = cur_buffer();
     discard_undo(b);
     record_undo(UNDO_CMND, 0, nullptr);
-    put_dot(4, 0);
+    place_dot(4, 0);
     insert_chars(1, 'X');
     narrow(b, 2, 3);
     EXPECT_EQ(current_text(), "b\nc\n");
-    put_dot(1, 0);
+    place_dot(1, 0);
     record_undo(UNDO_CMND, 0, nullptr);
-    put_dot(2, 1);
+    place_dot(2, 1);
     insert_chars(1, 'Y');
     EXPECT_EQ(current_text(), "b\ncY\n");
     EXPECT_EQ(cmd_undo(FALSE, 1), TRUE);
