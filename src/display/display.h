@@ -4,6 +4,7 @@
 #include <vector>
 
 struct Window;
+struct Line;
 
 constexpr int ROW_INVALID = 0x01;   // physical: the terminal row cannot be relied on
 constexpr int ROW_CHANGED = 0x02;   // virtual: compare and write
@@ -39,6 +40,8 @@ struct DisplayState {
     bool timeflag = false;           // $timeflag
     bool dispundo = false;           // $dispundo
     bool opened = false;             // display_open succeeded
+    const Line* popup_first = nullptr;  // first line of the pop-up page waiting for a key
+    const Line* popup_last = nullptr;   // its last line (nullptr: no pop-up waiting)
     bool in_update = false;          // update_display is running (not re-entered)
     bool resize_pending = false;     // a resize arrived during an update
     int colour_foreground = -1;      // colours last sent during update_physical (-1: unknown)
@@ -60,6 +63,8 @@ void move_physical_cursor(int row, int column);
 std::string time_text();
 // Makes sure both images have at least the terminal's size (after a resize).
 void display_grow_images();
+// Draws the waiting pop-up page again (after a resize repainted the windows).
+void popup_redraw();
 
 // The steps of update_display, in the order it runs them.
 void reframe(Window* window);

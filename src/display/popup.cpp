@@ -31,9 +31,13 @@ void popup_row(int row, const Line* line) {
 }
 
 // Reads the key that ends a page; TRUE when it was the space bar. Any other key
-// is left for the editor loop as its next key.
-bool wait_for_space() {
+// is left for the editor loop as its next key. While it waits, a resize draws the
+// page again over the repainted windows.
+bool wait_for_space(const Line* first, const Line* last) {
+    display_state.popup_first = first;
+    display_state.popup_last = last;
     int key = read_key();
+    display_state.popup_first = display_state.popup_last = nullptr;
     if (key == ' ') return true;
     core_state.pending_key = key;
     core_state.pending_key_waiting = true;
@@ -48,6 +52,23 @@ int page_size() {
 
 }  // namespace
 
+void popup_redraw() {
+    const Line* lp = display_state.popup_first;
+    const Line* last = display_state.popup_last;
+    if (!lp || !last) return;
+    int row = 0;
+    for (; row < page_size(); ++row) {
+        popup_row(row, lp);
+        if (lp == last) {
+            ++row;
+            break;
+        }
+        lp = lp->next;
+    }
+    for (; row < page_size(); ++row) popup_row(row, nullptr);
+    update_physical(true);
+}
+
 int popup_list(Buffer* buffer) {
     if (!buffer) return FALSE;
     append_line(buffer, barrier);
@@ -57,7 +78,9 @@ int popup_list(Buffer* buffer) {
     int row = 0;
     bool later_page = false;
     bool page_shown = false;
+    const Line* page_first = header->next;
     for (const Line* lp = header->next; lp != header; lp = lp->next) {
+        if (row == 0) page_first = lp;
         popup_row(row++, lp);
         page_shown = false;
         if (row < page_size()) continue;
@@ -65,7 +88,7 @@ int popup_list(Buffer* buffer) {
         write_message("--- more ---");
         if (terminal().flush) terminal().flush();
         page_shown = true;
-        if (message_state.popwait && !wait_for_space()) {
+        if (message_state.popwait && !wait_for_space(page_first, lp)) {
             flag_all_windows();
             terminal_state.mouse_move_enabled = true;
             return TRUE;
@@ -81,7 +104,7 @@ int popup_list(Buffer* buffer) {
         if (later_page && message_state.message_present) erase_message();
         update_physical(false);
         if (terminal().flush) terminal().flush();
-        if (message_state.popwait) wait_for_space();
+        if (message_state.popwait) wait_for_space(page_first, header->prev);
     }
     flag_all_windows();
     terminal_state.mouse_move_enabled = true;

@@ -109,3 +109,33 @@ TEST_F(PopupTest, EmptyBufferShowsTheDashes) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> rows_after_resize;
+
+TEST_F(PopupTest, ResizeWhileAPageWaitsDrawsThePageAgain) {
+    start({}, 25, 80);
+    set_current_text("window text\n");
+    update_display(true);
+    static int (*real_get_char)() = nullptr;
+    real_get_char = terminal().get_char;
+    rows_after_resize.clear();
+    terminal().get_char = [] {
+        if (rows_after_resize.empty()) {
+            memory_terminal_resize(20, 80);
+            for (int r = 0; r < memory_terminal.rows; ++r) rows_after_resize.push_back(screen_row(r));
+        }
+        return real_get_char();
+    };
+    memory_terminal.script = "q";
+    memory_terminal.script_pos = 0;
+    EXPECT_EQ(popup_list(list(60)), TRUE);
+    terminal().get_char = real_get_char;
+    ASSERT_EQ(rows_after_resize.size(), 20u);
+    EXPECT_EQ(rows_after_resize[0], "entry 1");  // not the window's text
+    EXPECT_EQ(rows_after_resize[17], "entry 18");
+    EXPECT_EQ(rows_after_resize[19], "--- more ---");
+}
+
+}  // namespace
