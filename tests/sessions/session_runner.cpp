@@ -270,13 +270,14 @@ int main(int argc, char** argv) {
             cases.push_back(p);
         }
     } else {
-        for (const auto& e : fs::directory_iterator(root))
+        // Cases are grouped in a folder per subsystem; any depth is found.
+        for (const auto& e : fs::recursive_directory_iterator(root))
             if (e.is_directory() && fs::exists(e.path() / "keys")) cases.push_back(e.path());
         std::sort(cases.begin(), cases.end());
     }
     int passed = 0, failed = 0, skipped = 0;
     for (const auto& c : cases) {
-        std::string name = c.filename().string();
+        std::string name = fs::relative(c, root).string();
         std::string reason;
         if (read_file(c / "skip", reason)) {
             std::cout << "SKIP " << name << ": " << rtrim(reason) << "\n";
