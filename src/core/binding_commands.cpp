@@ -108,7 +108,7 @@ int cmd_bind_to_key(int, int) {
     }
     if (!macro_state.cmdline_active) {
         echo_command(" ");
-        if (terminal().flush) terminal().flush();
+        terminal().flush();
     }
     bool raw = function == cmd_meta_prefix || function == cmd_ctlx_prefix ||
                function == cmd_universal_argument || function == cmd_abort_command;

@@ -20,10 +20,10 @@ CoreState core_state;
 namespace {
 
 void sound_bell() {
-    if (terminal().beep) terminal().beep();
+    terminal().beep();
 }
 
-bool type_ahead_waiting() { return terminal().type_ahead && terminal().type_ahead(); }
+bool type_ahead_waiting() { return terminal().type_ahead(); }
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 

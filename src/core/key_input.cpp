@@ -10,7 +10,7 @@
 namespace {
 
 void sound_bell() {
-    if (terminal().beep) terminal().beep();
+    terminal().beep();
 }
 
 // A full store may end inside an extended key (0, flags, [column, row,] key);
@@ -53,7 +53,7 @@ int fold_letter(int code) {
 bool keyboard_interrupted() {
     CoreState& s = core_state;
     if (s.pending_key_waiting || s.held_key >= 0) return false;
-    if (!terminal().type_ahead || !terminal().type_ahead()) return false;
+    if (!terminal().type_ahead()) return false;
     int abort_byte = abort_key_byte();
     if (abort_byte < 0) return false;
     if (s.macro_mode == MACRO_PLAY) {

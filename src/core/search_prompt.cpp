@@ -15,7 +15,7 @@ void put_text(std::string_view text) {
 }
 
 void flush_terminal() {
-    if (terminal().flush) terminal().flush();
+    terminal().flush();
 }
 
 std::string terminator_name(int terminator) {

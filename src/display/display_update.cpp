@@ -33,7 +33,7 @@ struct UpdateGuard {
 
 void damaged_list(const char* text) {
     force_message(text);
-    if (terminal().get_char) terminal().get_char();
+    terminal().get_char();
 }
 
 // The bytes of a line from the virtual column already set; rows beyond the last
@@ -94,9 +94,9 @@ int window_dot_row(const Window* w) {
 
 int display_open() {
     TerminalDriver& t = terminal();
-    if (t.open) t.open();
-    if (t.open_keyboard) t.open_keyboard();
-    if (t.set_reverse) t.set_reverse(FALSE);
+    t.open();
+    t.open_keyboard();
+    t.set_reverse(FALSE);
     auto& ds = display_state;
     try {
         ds.virtual_screen.clear();
@@ -122,9 +122,9 @@ void display_close() {
     TerminalDriver& t = terminal();
     erase_message();
     move_physical_cursor(t.rows, 0);
-    if (t.flush) t.flush();
-    if (t.close) t.close();
-    if (t.close_keyboard) t.close_keyboard();
+    t.flush();
+    t.close();
+    t.close_keyboard();
     display_state.opened = false;
     terminal_state.on_resize = nullptr;
 }
@@ -135,7 +135,7 @@ void move_physical_cursor(int row, int column) {
     row = std::clamp(row, 0, std::max(t.rows, 0));
     column = std::clamp(column, 0, std::max(t.columns - 1, 0));
     if (row == ds.tracked_row && column == ds.tracked_column) return;
-    if (t.move_cursor) t.move_cursor(row, column);
+    t.move_cursor(row, column);
     ds.tracked_row = row;
     ds.tracked_column = column;
     ds.cursor_on_message_line = row == t.rows;
@@ -410,11 +410,11 @@ void repaint_all() {
         p.highlight_end = 0;
         p.row_flags &= ~ROW_INVALID;
     }
-    if (t.set_reverse) t.set_reverse(FALSE);
-    if (t.set_foreground) t.set_foreground(terminal_state.global_foreground);
-    if (t.set_background) t.set_background(terminal_state.global_background);
+    t.set_reverse(FALSE);
+    t.set_foreground(terminal_state.global_foreground);
+    t.set_background(terminal_state.global_background);
     move_physical_cursor(0, 0);
-    if (t.erase_to_eop) t.erase_to_eop();
+    t.erase_to_eop();
     display_forget_cursor();
     ds.screen_garbled = false;
     message_state.message_present = false;
@@ -442,11 +442,11 @@ void update_row(int row) {
         end = columns;
     }
     if (ds.colour_foreground != v.shown_foreground) {
-        if (t.set_foreground) t.set_foreground(v.shown_foreground);
+        t.set_foreground(v.shown_foreground);
         ds.colour_foreground = v.shown_foreground;
     }
     if (ds.colour_background != v.shown_background) {
-        if (t.set_background) t.set_background(v.shown_background);
+        t.set_background(v.shown_background);
         ds.colour_background = v.shown_background;
     }
     if (p.highlight_start != v.highlight_start || p.highlight_end != v.highlight_end) {
@@ -473,7 +473,7 @@ void update_row(int row) {
     int hs = v.highlight_start, he = v.highlight_end;
     auto lit = [&](int column) { return hs <= column && column < he; };
     int stop = end;
-    if (!nonblank_tail && terminal_state.eol_erase_available && t.erase_to_eol) {
+    if (!nonblank_tail && terminal_state.eol_erase_available) {
         int s = end;
         while (s > start && vt[s - 1] == ' ') --s;
         // Highlighted blanks are written, never erased: an erase paints the rest
@@ -486,7 +486,7 @@ void update_row(int row) {
     for (int column = start; column < stop; ++column) {
         bool on = lit(column);
         if (on != reverse) {
-            if (t.set_reverse) t.set_reverse(on);
+            t.set_reverse(on);
             reverse = on;
         }
         t.put_char(static_cast<unsigned char>(vt[column]));
@@ -496,7 +496,7 @@ void update_row(int row) {
     if (stop < end) {
         bool on = lit(stop);
         if (on != reverse) {
-            if (t.set_reverse) t.set_reverse(on);
+            t.set_reverse(on);
             reverse = on;
         }
         t.erase_to_eol();
@@ -505,19 +505,19 @@ void update_row(int row) {
     }
     p.row_flags &= ~ROW_INVALID;
     v.row_flags &= ~ROW_CHANGED;
-    if (reverse && t.set_reverse) t.set_reverse(FALSE);
+    if (reverse) t.set_reverse(FALSE);
 }
 
 void update_physical(bool force) {
     auto& ds = display_state;
     TerminalDriver& t = terminal();
-    if (!ds.opened || !t.put_char) return;
+    if (!ds.opened) return;
     display_grow_images();
     ds.colour_foreground = ds.colour_background = -1;
     int limit = text_row_limit();
     for (int row = 0; row < limit; ++row) {
         if (!(ds.virtual_screen[row].row_flags & ROW_CHANGED)) continue;
-        if (!force && t.type_ahead && t.type_ahead()) break;
+        if (!force && t.type_ahead()) break;
         update_row(row);
     }
 }
@@ -526,7 +526,7 @@ int update_display(bool force) {
     auto& ds = display_state;
     TerminalDriver& t = terminal();
     if (!ds.opened || ds.in_update) return TRUE;
-    if (!force && ((t.type_ahead && t.type_ahead()) || core_state.macro_mode == MACRO_PLAY)) return TRUE;
+    if (!force && (t.type_ahead() || core_state.macro_mode == MACRO_PLAY)) return TRUE;
     Window* current = window_state.current_window;
     if (!window_state.window_list || !current || !current->buffer) return TRUE;
     {
@@ -561,7 +561,7 @@ int update_display(bool force) {
         }
         update_physical(force);
         move_physical_cursor(ds.cursor_row, ds.cursor_column - ds.extended_base);
-        if (t.flush) t.flush();
+        t.flush();
     }
     if (ds.resize_pending) {
         ds.resize_pending = false;

@@ -13,15 +13,15 @@ namespace {
 
 void set_message_colours() {
     TerminalDriver& t = terminal();
-    if (t.set_reverse) t.set_reverse(FALSE);
-    if (t.set_foreground) t.set_foreground(terminal_state.global_foreground);
-    if (t.set_background) t.set_background(terminal_state.global_background);
+    t.set_reverse(FALSE);
+    t.set_foreground(terminal_state.global_foreground);
+    t.set_background(terminal_state.global_background);
     // The display's colour memory no longer matches the terminal.
     display_state.colour_foreground = display_state.colour_background = -1;
 }
 
 void flush_terminal() {
-    if (terminal().flush) terminal().flush();
+    terminal().flush();
 }
 
 // Puts one cell at the message-line column; the last column is never written.
@@ -30,7 +30,7 @@ void put_cell(int c) {
     auto& ms = message_state;
     if (ms.column + 1 >= t.columns) return;
     move_physical_cursor(t.rows, ms.column);
-    if (t.put_char) t.put_char(c);
+    t.put_char(c);
     if (static_cast<int>(ms.shown.size()) <= ms.column) ms.shown.resize(ms.column + 1, ' ');
     ms.shown[ms.column] = static_cast<char>(c);
     ++ms.column;
@@ -47,7 +47,7 @@ void show_char(int c) {
     if (c == '\b') {
         if (ms.column <= 0) return;
         move_physical_cursor(t.rows, ms.column - 1);
-        if (t.put_char) t.put_char(' ');
+        t.put_char(' ');
         display_forget_cursor();
         --ms.column;
         if (static_cast<int>(ms.shown.size()) > ms.column) ms.shown.resize(ms.column);
@@ -150,7 +150,7 @@ void write_message_args(std::string_view format, std::initializer_list<MessageAr
         }
     }
     if (!draw) return;
-    if (terminal_state.eol_erase_available && t.erase_to_eol) {
+    if (terminal_state.eol_erase_available) {
         move_physical_cursor(t.rows, ms.column);
         t.erase_to_eol();
         display_forget_cursor();
@@ -174,10 +174,10 @@ void erase_message() {
     move_physical_cursor(t.rows, 0);
     if (!ms.discmd) return;
     set_message_colours();
-    if (terminal_state.eol_erase_available && t.erase_to_eol) {
+    if (terminal_state.eol_erase_available) {
         t.erase_to_eol();
         display_forget_cursor();
-    } else if (t.put_char) {
+    } else {
         for (int c = 0; c < t.columns - 1; ++c) t.put_char(' ');
         display_forget_cursor();
     }
@@ -214,7 +214,7 @@ void message_restore(std::string_view shown, int column, bool present, bool curs
     ms.column = 0;
     ms.shown.clear();
     for (char c : shown) put_cell(static_cast<unsigned char>(c));
-    if (terminal_state.eol_erase_available && t.erase_to_eol) {
+    if (terminal_state.eol_erase_available) {
         t.erase_to_eol();
         display_forget_cursor();
     }

@@ -86,7 +86,7 @@ int popup_list(Buffer* buffer) {
         if (row < page_size()) continue;
         update_physical(false);
         write_message("--- more ---");
-        if (terminal().flush) terminal().flush();
+        terminal().flush();
         page_shown = true;
         if (message_state.popwait && !wait_for_space(page_first, lp)) {
             flag_all_windows();
@@ -103,7 +103,7 @@ int popup_list(Buffer* buffer) {
             for (int r = row; r < page_size(); ++r) popup_row(r, nullptr);
         if (later_page && message_state.message_present) erase_message();
         update_physical(false);
-        if (terminal().flush) terminal().flush();
+        terminal().flush();
         if (message_state.popwait) wait_for_space(page_first, header->prev);
     }
     flag_all_windows();

@@ -3,9 +3,9 @@
 #include "display/drivers/terminal.h"
 
 inline void prompt_flush() {
-    if (terminal().flush) terminal().flush();
+    terminal().flush();
 }
 
 inline void prompt_beep() {
-    if (terminal().beep) terminal().beep();
+    terminal().beep();
 }

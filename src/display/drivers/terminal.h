@@ -4,6 +4,19 @@
 #include <string>
 #include <string_view>
 
+#include "core/status.h"
+
+// What an operation does when a driver leaves it out: nothing, successfully. Every
+// record starts with these, so every record is complete and no caller checks.
+namespace terminal_default {
+inline int none() { return TRUE; }
+inline int none_with(int) { return TRUE; }
+inline int none_at(int, int) { return TRUE; }
+inline int none_named(std::string_view) { return TRUE; }
+inline int no_input() { return 7; }  // no terminal, no keys: every read is the abort key ^G
+inline bool nothing_waiting() { return false; }
+}  // namespace terminal_default
+
 struct TerminalDriver {
     int max_rows = 79;       // largest value rows may take (the display grows its images)
     int rows = 79;           // the message-line row; text rows are 0..rows-1 ($pagelen = rows+1)
@@ -14,24 +27,24 @@ struct TerminalDriver {
     int margin = 8;          // columns kept before the cursor on an extended line
     int scroll_size = 64;    // step of the extended-line view
     int tpause = 5;          // updates making up the pause after a fence match
-    int (*open)() = nullptr;
-    int (*close)() = nullptr;
-    int (*open_keyboard)() = nullptr;
-    int (*close_keyboard)() = nullptr;
-    int (*get_char)() = nullptr;
-    int (*put_char)(int c) = nullptr;
-    int (*flush)() = nullptr;
-    int (*move_cursor)(int row, int column) = nullptr;
-    int (*erase_to_eol)() = nullptr;
-    int (*erase_to_eop)() = nullptr;
-    int (*clear_desktop)() = nullptr;
-    int (*beep)() = nullptr;
-    int (*set_reverse)(int on) = nullptr;
-    int (*set_resolution)(std::string_view name) = nullptr;
-    int (*set_foreground)(int colour) = nullptr;
-    int (*set_background)(int colour) = nullptr;
-    bool (*type_ahead)() = nullptr;                    // input already waiting
-    int (*set_palette)(std::string_view text) = nullptr;
+    int (*open)() = terminal_default::none;
+    int (*close)() = terminal_default::none;
+    int (*open_keyboard)() = terminal_default::none;
+    int (*close_keyboard)() = terminal_default::none;
+    int (*get_char)() = terminal_default::no_input;
+    int (*put_char)(int c) = terminal_default::none_with;
+    int (*flush)() = terminal_default::none;
+    int (*move_cursor)(int row, int column) = terminal_default::none_at;
+    int (*erase_to_eol)() = terminal_default::none;
+    int (*erase_to_eop)() = terminal_default::none;
+    int (*clear_desktop)() = terminal_default::none;
+    int (*beep)() = terminal_default::none;
+    int (*set_reverse)(int on) = terminal_default::none_with;
+    int (*set_resolution)(std::string_view name) = terminal_default::none_named;
+    int (*set_foreground)(int colour) = terminal_default::none_with;
+    int (*set_background)(int colour) = terminal_default::none_with;
+    bool (*type_ahead)() = terminal_default::nothing_waiting;  // input already waiting
+    int (*set_palette)(std::string_view text) = terminal_default::none_named;
 };
 
 // Globals the driver sets at open for the display.
