@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "display/display.h"
+#include "display/byte_cells.h"
 #include "display/window.h"
 #include "text/line.h"
 
@@ -13,40 +13,33 @@ int clamp_column(long long column) { return column > INT_MAX ? INT_MAX : static_
 
 }  // namespace
 
-long long column_after(long long column, unsigned char c) {
-    int hardtab = display_state.hardtab;
-    if (c == '\t' && hardtab > 0) return column + hardtab - column % hardtab;
-    if (display_state.disphigh && c >= 128) {
-        column += 2;
-        c = static_cast<unsigned char>(c - 128);
-    }
-    return column + ((c < 32 || c == 127) ? 2 : 1);
-}
-
 int current_column(bool leading_only) {
     const Window* w = window_state.current_window;
     const Line* line = w->dot_line;
+    DrawRules rules = draw_rules();
     long long column = 0;
     for (int32_t i = 0; i < w->dot_offset && i < line->used; ++i) {
         unsigned char c = line->at(i);
         if (leading_only && c != ' ' && c != '\t') break;
-        column = column_after(column, c);
+        column = column_after(column, c, rules);
     }
     return clamp_column(column);
 }
 
 int display_column(const Line* line, int32_t offset) {
+    DrawRules rules = draw_rules();
     long long column = 0;
-    for (int32_t i = 0; i < offset && i < line->used; ++i) column = column_after(column, line->at(i));
+    for (int32_t i = 0; i < offset && i < line->used; ++i) column = column_after(column, line->at(i), rules);
     return clamp_column(column);
 }
 
 bool move_to_column(int column) {
     Window* w = window_state.current_window;
     const Line* line = w->dot_line;
+    DrawRules rules = draw_rules();
     long long reached = 0;
     int32_t offset = 0;
-    while (offset < line->used && reached < column) reached = column_after(reached, line->at(offset++));
+    while (offset < line->used && reached < column) reached = column_after(reached, line->at(offset++), rules);
     w->dot_offset = offset;
     return reached >= column;
 }

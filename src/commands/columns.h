@@ -5,9 +5,7 @@
 
 struct Line;
 
-// The column after byte c shown from `column` ($hardtab tab stops, $disphigh
-// prefixes, "^X" for control characters).
-long long column_after(long long column, unsigned char c);
+// Columns counted by the drawing rules of display/byte_cells.h.
 int current_column(bool leading_only = false);
 int display_column(const Line* line, int32_t offset);
 bool move_to_column(int column);

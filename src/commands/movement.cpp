@@ -5,6 +5,7 @@
 
 #include "commands/columns.h"
 #include "core/editor.h"
+#include "display/byte_cells.h"
 #include "display/display.h"
 #include "display/message.h"
 #include "display/window.h"
@@ -80,13 +81,10 @@ bool movement_backward_char() {
 
 int32_t movement_goal_offset(const Line* line) {
     // Bytes above 127 count one column here whatever $disphigh says.
-    int hardtab = display_state.hardtab;
+    DrawRules rules{display_state.hardtab, false};
     long long column = 0;
     for (int32_t i = 0; i < line->used; ++i) {
-        unsigned char c = line->at(i);
-        long long next;
-        if (c == '\t' && hardtab > 0) next = column + hardtab - column % hardtab;
-        else next = column + ((c < 32 || c == 127) ? 2 : 1);
+        long long next = column_after(column, line->at(i), rules);
         if (next > movement_state.target) return i;
         column = next;
     }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/status.h"
+#include "display/byte_cells.h"
 #include "display/display.h"
 #include "display/drivers/terminal.h"
 #include "display/message.h"
@@ -54,9 +55,9 @@ void show_char(int c) {
         move_physical_cursor(t.rows, ms.column);
         return;
     }
-    if (c < 32 || c == 127) {
+    if (byte_is_control(static_cast<unsigned char>(c))) {
         put_cell('^');
-        put_cell(c ^ 0x40);
+        put_cell(control_letter(static_cast<unsigned char>(c)));
         return;
     }
     put_cell(c);

@@ -2,6 +2,7 @@
 // compared with the physical image by the update.
 #include <algorithm>
 
+#include "display/byte_cells.h"
 #include "display/display.h"
 #include "display/drivers/terminal.h"
 
@@ -16,7 +17,7 @@ void store_at(int column, char c) {
     if (column >= 0 && column < static_cast<int>(text.size())) text[column] = c;
 }
 
-// Rule 5 of virtual_put: the byte itself.
+// One cell at the write position; past the last column it only shows "$" there.
 void put_plain(int byte) {
     auto& ds = display_state;
     if (ds.vt_column >= terminal().columns) {
@@ -38,34 +39,20 @@ void virtual_put(int byte) {
     auto& ds = display_state;
     byte &= 0xFF;
     int columns = terminal().columns;
-    if (byte == '\t' && ds.hardtab > 0) {
+    if (tab_is_stop(static_cast<unsigned char>(byte), ds.hardtab)) {
+        // Tab stops count from the start of the line, hidden columns included.
+        long long stop = next_tab_stop(ds.tab_base + ds.vt_column, ds.hardtab) - ds.tab_base;
         do {
-            virtual_put(' ');
-        } while ((ds.tab_base + ds.vt_column) % ds.hardtab != 0 && ds.vt_column <= columns);
+            put_plain(' ');
+        } while (ds.vt_column < stop && ds.vt_column <= columns);
         return;
     }
     if (ds.vt_column >= columns) {
         put_plain('$');
         return;
     }
-    if (ds.disphigh && byte > 127) {
-        put_plain('^');
-        put_plain('!');
-        byte -= 128;
-        if (byte == '\t') {
-            put_plain('^');
-            put_plain('I');
-        } else {
-            virtual_put(byte);
-        }
-        return;
-    }
-    if (byte < 32 || byte == 127) {
-        put_plain('^');
-        put_plain(byte ^ 0x40);
-        return;
-    }
-    put_plain(byte);
+    ByteCells cells = byte_cells(static_cast<unsigned char>(byte), ds.disphigh);
+    for (int i = 0; i < cells.count; ++i) put_plain(cells.cell[i]);
 }
 
 void virtual_erase_eol() {

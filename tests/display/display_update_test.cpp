@@ -231,6 +231,30 @@ TEST_F(DisplayTest, RenderingRules) {
     EXPECT_EQ(screen_row(2), std::string(79, 'y'));
 }
 
+// The display draws and the column helpers count by one set of rules: for every
+// byte, the cursor after it stands on the cell right after what was drawn for it.
+TEST_F(DisplayTest, CursorFollowsTheCellsDrawnForEveryByte) {
+    struct Setting { int hardtab; bool disphigh; };
+    const Setting settings[] = {{8, false}, {8, true}, {0, false}, {0, true}, {3, true}};
+    for (const Setting& s : settings) {
+        display_state.hardtab = s.hardtab;
+        display_state.disphigh = s.disphigh;
+        for (int b = 0; b < 256; ++b) {
+            if (b == '\n') continue;  // a line break is no byte of a line
+            text(std::string("ab") + static_cast<char>(b) + "Z\n");
+            move_dot(0, 3);
+            update_display(true);
+            std::string row = screen_row(0);
+            ASSERT_EQ(row.back(), 'Z') << b;
+            EXPECT_EQ(memory_terminal.cursor_column, static_cast<int>(row.size()) - 1)
+                << "byte " << b << " hardtab " << s.hardtab << " disphigh " << s.disphigh;
+            EXPECT_EQ(display_column(line_from_top(0), 3), memory_terminal.cursor_column) << b;
+        }
+    }
+    display_state.hardtab = 8;
+    display_state.disphigh = false;
+}
+
 TEST_F(DisplayTest, MinimalOutputAndEraseToEndOfLine) {
     std::string wide(50, 'w');
     text("abcdef\n" + wide + "\nkeep\n");
