@@ -1,6 +1,8 @@
 // The search for startup, error and help files: HOME, the current directory, the
-// elements of PATH, then the fixed data directories.
+// elements of PATH, then the data directory beside the program and the fixed data
+// directories.
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,9 @@
 #endif
 #ifndef OZMIN_SOURCE_DATA_DIR
 #define OZMIN_SOURCE_DATA_DIR ""
+#endif
+#ifndef OZMIN_DATA_FROM_BINARY
+#define OZMIN_DATA_FROM_BINARY "../share/ozmin/"
 #endif
 
 namespace {
@@ -31,6 +36,19 @@ bool readable_file(const std::string& name) {
     bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
     ::close(fd);
     return ok;
+}
+
+// The installed data directory relative to the running program (P/bin/../share/ozmin/
+// for an install under P), wherever the install has been moved; empty when the
+// program's own path cannot be read.
+std::string data_directory_beside_program() {
+    char path[PATH_MAX];
+    ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
+    if (length <= 0 || length >= static_cast<ssize_t>(sizeof path)) return {};
+    std::string_view program(path, static_cast<size_t>(length));
+    size_t slash = program.rfind('/');
+    if (slash == std::string_view::npos) return {};
+    return std::string(program.substr(0, slash + 1)) + OZMIN_DATA_FROM_BINARY;
 }
 
 std::string joined(std::string_view directory, std::string_view name) {
@@ -68,6 +86,10 @@ std::string find_on_path(std::string_view name, bool search_home) {
             if (colon == std::string_view::npos) break;
             rest.remove_prefix(colon + 1);
         }
+    }
+    if (std::string beside = data_directory_beside_program(); !beside.empty()) {
+        candidate = beside + std::string(name);
+        if (readable_file(candidate)) return candidate;
     }
     for (std::string_view directory : fixed_directories) {
         candidate = std::string(directory) + std::string(name);

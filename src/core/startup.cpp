@@ -43,6 +43,14 @@ int option_number(std::string_view text) {
 
 char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// Overwrites an option's value in the process's own argument memory, which is what
+// /proc/PID/cmdline and ps show, so a key given on the command line is not left
+// readable there for the whole session.
+void hide_option_value(char* argument) {
+    if (!argument || !argument[0] || !argument[1]) return;
+    for (char* c = argument + 2; *c; ++c) *c = 'x';
+}
+
 // Any name of the same file counts ("./a", an absolute path, a symlinked directory).
 bool file_already_named(const std::string& file_name) { return find_file_buffer(file_name) != nullptr; }
 
@@ -153,6 +161,7 @@ void process_command_line(int argc, char** argv) {
             case 'k':
                 options.crypt = true;
                 options.key = std::string(value.substr(0, KEY_MAX));
+                hide_option_value(argv[i]);
                 break;
             case 'r': core_state.restricted = true; break;
             case 's':

@@ -42,6 +42,8 @@ struct DisplayState {
     bool opened = false;             // display_open succeeded
     const Line* popup_first = nullptr;  // first line of the pop-up page waiting for a key
     const Line* popup_last = nullptr;   // its last line (nullptr: no pop-up waiting)
+    const Line* popup_end = nullptr;    // the end of that pop-up's list (its header line)
+    bool popup_owns_message = false;    // the message line is that pop-up's ("--- more ---" or erased)
     bool in_update = false;          // update_display is running (not re-entered)
     bool resize_pending = false;     // a resize arrived during an update
     int colour_foreground = -1;      // colours last sent during update_physical (-1: unknown)
@@ -63,8 +65,10 @@ void move_physical_cursor(int row, int column);
 std::string time_text();
 // Makes sure both images have at least the terminal's size (after a resize).
 void display_grow_images();
-// Draws the waiting pop-up page again (after a resize repainted the windows).
-void popup_redraw();
+// Draws the waiting pop-up page again at the terminal's size (after a resize
+// repainted the windows); true when it also set the message line, false when the
+// message from before the list is to be restored (or no pop-up page is waiting).
+bool popup_redraw();
 
 // The steps of update_display, in the order it runs them.
 void reframe(Window* window);

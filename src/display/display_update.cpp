@@ -72,8 +72,7 @@ void on_terminal_resize() {
     window_fit_screen();
     display_state.screen_garbled = true;
     update_display(true);
-    popup_redraw();
-    message_restore(shown, column, present, cursor_on_message_line);
+    if (!popup_redraw()) message_restore(shown, column, present, cursor_on_message_line);
 }
 
 }  // namespace

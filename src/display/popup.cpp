@@ -11,6 +11,7 @@
 namespace {
 
 constexpr char barrier[] = "------------------------------------------";
+constexpr char more_prompt[] = "--- more ---";
 
 void popup_row(int row, const Line* line) {
     auto& ds = display_state;
@@ -30,43 +31,64 @@ void popup_row(int row, const Line* line) {
     v.row_flags = (v.row_flags & ~ROW_EXTENDED) | ROW_CHANGED;
 }
 
+// Lines per page, taken afresh for each page: a resize may come while a page waits.
+int page_size() {
+    int page = terminal().rows - (display_state.modeflag ? 1 : 0);
+    return page < 1 ? 1 : page;
+}
+
+// Draws a page from first up to the list's end (the buffer's header line), as many
+// lines as the terminal now holds; true when the page is full. Rows after a short
+// page are blanked when a page of this list was shown before it.
+bool draw_page(const Line* first, const Line* end, bool blank_rest, const Line*& last) {
+    int rows = page_size();
+    int row = 0;
+    last = first;
+    for (const Line* lp = first; lp != end && row < rows; lp = lp->next) {
+        popup_row(row++, lp);
+        last = lp;
+    }
+    if (blank_rest)
+        for (int r = row; r < rows; ++r) popup_row(r, nullptr);
+    return row >= rows;
+}
+
 // Reads the key that ends a page; TRUE when it was the space bar. Any other key
 // is left for the editor loop as its next key. While it waits, a resize draws the
-// page again over the repainted windows.
-bool wait_for_space(const Line* first, const Line* last) {
-    display_state.popup_first = first;
-    display_state.popup_last = last;
+// page again at the new size (popup_redraw), which may change its last line.
+bool wait_for_space(const Line* first, const Line* end, const Line*& last, bool owns_message) {
+    auto& ds = display_state;
+    ds.popup_first = first;
+    ds.popup_last = last;
+    ds.popup_end = end;
+    ds.popup_owns_message = owns_message;
     int key = read_key();
-    display_state.popup_first = display_state.popup_last = nullptr;
+    last = ds.popup_last;
+    ds.popup_first = ds.popup_last = ds.popup_end = nullptr;
+    ds.popup_owns_message = false;
     if (key == ' ') return true;
     core_state.pending_key = key;
     core_state.pending_key_waiting = true;
     return false;
 }
 
-// Lines per page, taken afresh for each line: a resize may come while a page waits.
-int page_size() {
-    int page = terminal().rows - (display_state.modeflag ? 1 : 0);
-    return page < 1 ? 1 : page;
-}
-
 }  // namespace
 
-void popup_redraw() {
-    const Line* lp = display_state.popup_first;
-    const Line* last = display_state.popup_last;
-    if (!lp || !last) return;
-    int row = 0;
-    for (; row < page_size(); ++row) {
-        popup_row(row, lp);
-        if (lp == last) {
-            ++row;
-            break;
-        }
-        lp = lp->next;
-    }
-    for (; row < page_size(); ++row) popup_row(row, nullptr);
+bool popup_redraw() {
+    auto& ds = display_state;
+    if (!ds.popup_first || !ds.popup_end) return false;
+    bool full = draw_page(ds.popup_first, ds.popup_end, true, ds.popup_last);
     update_physical(true);
+    // A page cut down now has more to show; a page grown to the list's end has
+    // not, and its "--- more ---" stays erased. A message from before the list
+    // is the caller's to restore.
+    if (!full && !ds.popup_owns_message) return false;
+    if (full) {
+        write_message(more_prompt);
+        ds.popup_owns_message = true;
+    }
+    terminal().flush();
+    return true;
 }
 
 int popup_list(Buffer* buffer) {
@@ -74,37 +96,22 @@ int popup_list(Buffer* buffer) {
     append_line(buffer, barrier);
     if (!display_state.opened) return TRUE;
     terminal_state.mouse_move_enabled = false;
-    const Line* header = buffer->header_line;
-    int row = 0;
+    const Line* end = buffer->header_line;
     bool later_page = false;
-    bool page_shown = false;
-    const Line* page_first = header->next;
-    for (const Line* lp = header->next; lp != header; lp = lp->next) {
-        if (row == 0) page_first = lp;
-        popup_row(row++, lp);
-        page_shown = false;
-        if (row < page_size()) continue;
+    for (const Line* first = end->next;;) {
+        const Line* last = first;
+        bool full = draw_page(first, end, later_page, last);
         update_physical(false);
-        write_message("--- more ---");
+        if (full)
+            write_message(more_prompt);
+        else if (later_page && message_state.message_present)
+            erase_message();
         terminal().flush();
-        page_shown = true;
-        if (message_state.popwait && !wait_for_space(page_first, lp)) {
-            flag_all_windows();
-            terminal_state.mouse_move_enabled = true;
-            return TRUE;
-        }
-        row = 0;
+        if (message_state.popwait && !wait_for_space(first, end, last, full || later_page)) break;
+        // A space (or no waiting) goes on after the last line the page showed.
+        if (last->next == end) break;
+        first = last->next;
         later_page = true;
-        if (lp->next == header) break;
-    }
-    if (!page_shown) {
-        // A short last page does not leave lines of the page before under the list.
-        if (later_page)
-            for (int r = row; r < page_size(); ++r) popup_row(r, nullptr);
-        if (later_page && message_state.message_present) erase_message();
-        update_physical(false);
-        terminal().flush();
-        if (message_state.popwait) wait_for_space(page_first, header->prev);
     }
     flag_all_windows();
     terminal_state.mouse_move_enabled = true;

@@ -50,8 +50,9 @@ int choose_buffer_name(std::string& name) {
     return TRUE;
 }
 
-std::optional<std::string> ask_file_name(std::string_view prompt) {
-    return prompt_file_name(prompt);
+std::optional<std::string> ask_file_name(std::string_view prompt,
+                                         CompletionAnswer answer = CompletionAnswer::at_once) {
+    return prompt_file_name(prompt, answer);
 }
 
 void mark_saved(Buffer* buffer) {
@@ -185,7 +186,7 @@ int cmd_write_file(int, int) {
     if (core_state.restricted) return refuse_restricted();
     Buffer* buffer = text_state.current_buffer;
     if (!buffer) return FALSE;
-    auto name = ask_file_name("Write file: ");
+    auto name = ask_file_name("Write file: ", CompletionAnswer::on_enter);
     if (!name) return FALSE;
     int status = write_buffer_to_file(*name, "w");
     if (status == TRUE) {
@@ -199,7 +200,7 @@ int cmd_append_file(int, int) {
     if (core_state.restricted) return refuse_restricted();
     Buffer* buffer = text_state.current_buffer;
     if (!buffer) return FALSE;
-    auto name = ask_file_name("Append file: ");
+    auto name = ask_file_name("Append file: ", CompletionAnswer::on_enter);
     if (!name) return FALSE;
     // The buffer's own file is not written, so its changes are still unsaved: the
     // changed flag stays, and leaving the editor still warns about them.

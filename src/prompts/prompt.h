@@ -12,6 +12,10 @@ struct Buffer;
 
 enum NameKind { NAME_BUFFER = 0, NAME_COMMAND = 1, NAME_FILE = 2 };
 
+// What a completion that names one whole entry does: answer the prompt at once, or
+// fill the name in and wait for RET (prompts whose answer writes over a file).
+enum class CompletionAnswer { at_once, on_enter };
+
 struct PromptState {
     int abort_key = 0x0147;  // ^G
     int quote_key = 0x0151;  // ^Q
@@ -29,10 +33,12 @@ int read_string(std::string& reply, int size, int terminator);
 // The reply, or nullopt when aborted or a command-line argument failed.
 std::optional<std::string> prompt_name(std::optional<std::string_view> prompt,
                                        std::optional<std::string_view> default_text,
-                                       NameKind kind, int maximum);
+                                       NameKind kind, int maximum,
+                                       CompletionAnswer answer = CompletionAnswer::at_once);
 CommandFunction prompt_command(std::string_view prompt);
 Buffer* prompt_buffer(std::string_view prompt, std::string_view default_name, bool create);
-std::optional<std::string> prompt_file_name(std::string_view prompt);
+std::optional<std::string> prompt_file_name(std::string_view prompt,
+                                            CompletionAnswer answer = CompletionAnswer::at_once);
 // Extends the reply in place (never beyond maximum characters), echoing what it
 // adds; returns true when the reply is now one complete name.
 bool complete_name(NameKind kind, std::string& reply, int maximum = 128);

@@ -101,7 +101,7 @@ bool expand_file_name(std::string& reply, size_t maximum) {
 
 std::optional<std::string> prompt_name(std::optional<std::string_view> prompt,
                                        std::optional<std::string_view> default_text,
-                                       NameKind kind, int maximum) {
+                                       NameKind kind, int maximum, CompletionAnswer answer) {
     size_t limit = maximum > 0 ? static_cast<size_t>(maximum) : 0;
     if (macro_state.cmdline_active) {
         std::string reply;
@@ -136,7 +136,8 @@ std::optional<std::string> prompt_name(std::optional<std::string_view> prompt,
         if (c == ' ' || c == '\t' || key == prompt_state.sterm) {
             bool complete = complete_name(kind, reply, maximum);
             prompt_flush();
-            if (complete) return reply;
+            if (complete && answer == CompletionAnswer::at_once) return reply;
+            if (complete) continue;
             c = '?';
         }
         if ((c & 0xFF) == '/' && kind == NAME_FILE && expand_file_name(reply, limit)) {
@@ -173,9 +174,9 @@ Buffer* prompt_buffer(std::string_view prompt, std::string_view default_name, bo
     return find_buffer(*name, create, 0);
 }
 
-std::optional<std::string> prompt_file_name(std::string_view prompt) {
+std::optional<std::string> prompt_file_name(std::string_view prompt, CompletionAnswer answer) {
     std::optional<std::string_view> default_text;
     Buffer* current = text_state.current_buffer;
     if (current && !current->file_name.empty()) default_text = current->file_name;
-    return prompt_name(prompt, default_text, NAME_FILE, 256);
+    return prompt_name(prompt, default_text, NAME_FILE, 256, answer);
 }

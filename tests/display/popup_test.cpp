@@ -139,3 +139,81 @@ TEST_F(PopupTest, ResizeWhileAPageWaitsDrawsThePageAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pop-up whose terminal changes size while a page waits: the page is drawn again
+// at the new size, and paging goes on from the last line that page now shows.
+struct ResizeCase {
+    const char* name;
+    int entries;
+    int rows_before, rows_after;  // terminal rows (message line included)
+    std::string keys;
+    // Per wait: the first and last list row shown and whether "--- more ---" is up.
+    struct Page {
+        std::string first, last;
+        bool more;
+    };
+    std::vector<Page> pages;
+    bool key_left;  // the last key is left for the editor loop
+};
+
+struct ResizeWatch {
+    int calls = 0;
+    int rows_after = 0;
+    std::vector<std::vector<std::string>> screens;
+    int (*real_get_char)() = nullptr;
+};
+ResizeWatch watch;
+
+// The last non-empty row of the page (above the bottom mode line).
+std::string last_shown(const std::vector<std::string>& screen) {
+    for (size_t r = screen.size() - 2; r-- > 0;)
+        if (!screen[r].empty()) return screen[r];
+    return "";
+}
+
+TEST_F(PopupTest, ResizeWhileWaitingKeepsPaging) {
+    // Pages hold rows - 2 lines (the bottom mode line and the message line stay).
+    const ResizeCase cases[] = {
+        {"short list shrunk", 18, 25, 12, " q",
+         {{"entry 1", "entry 10", true}, {"entry 11", dashes, false}}, true},
+        {"long list shrunk", 35, 25, 12, "    ",
+         {{"entry 1", "entry 10", true}, {"entry 11", "entry 20", true},
+          {"entry 21", "entry 30", true}, {"entry 31", dashes, false}}, false},
+        {"long list grown", 40, 12, 25, "  ",
+         {{"entry 1", "entry 23", true}, {"entry 24", dashes, false}}, false},
+        {"grown until the rest fits", 15, 12, 25, "x",
+         {{"entry 1", dashes, false}}, true},
+    };
+    for (const ResizeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        start({}, c.rows_before, 80);
+        set_current_text("window text\n");
+        update_display(true);
+        watch = ResizeWatch{};
+        watch.rows_after = c.rows_after;
+        watch.real_get_char = terminal().get_char;
+        terminal().get_char = [] {
+            if (watch.calls++ == 0) memory_terminal_resize(watch.rows_after, 80);
+            std::vector<std::string> rows;
+            for (int r = 0; r < memory_terminal.rows; ++r) rows.push_back(screen_row(r));
+            watch.screens.push_back(rows);
+            return watch.real_get_char();
+        };
+        memory_terminal.script = c.keys;
+        memory_terminal.script_pos = 0;
+        EXPECT_EQ(popup_list(list(c.entries)), TRUE);
+        terminal().get_char = watch.real_get_char;
+        EXPECT_EQ(watch.screens.size(), c.pages.size());
+        for (size_t i = 0; i < c.pages.size() && i < watch.screens.size(); ++i) {
+            const auto& screen = watch.screens[i];
+            EXPECT_EQ(screen[0], c.pages[i].first) << "page " << i;
+            EXPECT_EQ(last_shown(screen), c.pages[i].last) << "page " << i;
+            EXPECT_EQ(screen.back(), c.pages[i].more ? "--- more ---" : "") << "page " << i;
+        }
+        EXPECT_EQ(core_state.pending_key_waiting, c.key_left);
+    }
+}
+
+}  // namespace

@@ -191,6 +191,10 @@ TEST_F(Editor, TerminalKeysReachTheirCommands) {
         {"\x1b[21~", "FN0"},
         {"\x1b[24~", "FN="},
         {"\x1b[15;2~", "S-FN5"},
+        {"\x1b[27;5;97~", "^A beginning-of-line"},   // modifyOtherKeys Ctrl+a
+        {"\x1b[97;5u", "^A beginning-of-line"},      // its CSI u form
+        {"\x1b[27;3;120~", "M-X execute-named-command"},  // Alt+x
+        {"\x1b[27;7;120~", "M-^X execute-command-line"},  // Ctrl+Alt+x
     };
     for (const KeyCase& c : cases) {
         pty_send(s, "\x18?");

@@ -97,7 +97,7 @@ void check_exit(PtySession& s) {
         unsetenv("LINES");
         unsetenv("COLUMNS");
         for (const auto& [name, value] : o.environment) setenv(name.c_str(), value.c_str(), 1);
-        std::vector<std::string> args = {OZMIN_BINARY};
+        std::vector<std::string> args = {o.program};
         args.insert(args.end(), o.args.begin(), o.args.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());

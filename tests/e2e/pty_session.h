@@ -13,6 +13,7 @@ struct VTerm;
 struct VTermScreen;
 
 struct PtyOptions {
+    std::string program = OZMIN_BINARY;  // the editor binary to run
     int rows = 24, columns = 80;
     std::vector<std::string> args;  // after the program name
     std::vector<std::pair<std::string, std::string>> files;  // created in the session directory

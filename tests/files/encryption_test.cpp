@@ -63,6 +63,23 @@ TEST_F(EncryptionTest, WrittenFileIsEncipheredAndReadsBackWithTheKey) {
     }));
 }
 
+// The cipher is kept for old files, not for secrecy; the help file says so, and
+// this is why: a key one letter away from the right one reads the whole text.
+TEST_F(EncryptionTest, KeyOneLetterAwayReadsTheWholeText) {
+    set_current_text(PLAIN);
+    buffer()->modes |= MD_CRYPT;
+    buffer()->key = encipher_key("secret");
+    buffer()->flags |= BF_CHANGED;
+    ASSERT_EQ(write_buffer_to_file(dir / "weak", "w"), TRUE);
+    ASSERT_NE(read_file(dir / "weak"), PLAIN);
+    Buffer* reader = find_buffer("reader", true, 0);
+    switch_to_buffer(reader);
+    reader->modes |= MD_CRYPT;
+    reader->key = encipher_key("secreu");
+    ASSERT_EQ(read_file_into_buffer(dir / "weak"), TRUE);
+    EXPECT_EQ(current_text(), PLAIN);
+}
+
 TEST_F(EncryptionTest, KeyTypedAtThePromptIsNeverShownAndIsStoredTheSameTwice) {
     type_keys("M-E\n\"open sesame\"");
     EXPECT_FALSE(key_on_screen("sesame"));

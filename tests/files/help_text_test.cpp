@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,6 +70,21 @@ TEST_F(HelpTextTest, ListedKeysRunTheCommandsBesideThem) {
         if (!commands.empty()) check();
     }
     EXPECT_GT(checked, 100);
+}
+
+// CRYPT is weak (see KeyOneLetterAwayReadsTheWholeText); the help must not let it
+// pass for protection, neither in its text nor in the mode list.
+TEST_F(HelpTextTest, CryptIsNotPassedOffAsProtection) {
+    std::ifstream in(std::string(OZMIN_SOURCE_DATA_DIR) + "ozmin.hlp");
+    ASSERT_TRUE(in) << "data/ozmin.hlp";
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("CRYPT is a light obfuscation"), std::string::npos);
+    EXPECT_NE(text.find("It is not protection"), std::string::npos);
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  CRYPT ", 0) != 0) continue;
+        EXPECT_NE(line.find("not protection"), std::string::npos) << line;
+    }
 }
 
 }  // namespace

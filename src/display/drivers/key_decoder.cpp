@@ -1,7 +1,9 @@
 // The key decoder. Dialects understood:
 //   xterm      CSI A-D H F E, SS3 A-D H F E, SS3 P-S (F1-F4), CSI n~ (2 3 5 6 15 17-21
-//              23 24), modifiers CSI 1;m X, CSI n;m ~, SS3 m X, CSI Z, CSI 27;m;c~,
-//              SGR mouse CSI < b;x;y M/m, X10 mouse CSI M b x y
+//              23 24), modifiers CSI 1;m X, CSI n;m ~, SS3 m X, CSI Z, SGR mouse
+//              CSI < b;x;y M/m, X10 mouse CSI M b x y
+//   modifyOtherKeys  CSI 27;m;c~ and its formatOtherKeys form CSI c;m u (a character
+//              with modifiers): given as the keys typed without it would be
 //   rxvt       CSI 7~ 8~ 11~-14~, CSI n$ / n^ / n@ (Shift, Ctrl, both), CSI a-d
 //              (Shift arrows), SS3 a-d (Ctrl arrows), CSI 25~-34~ (Shift F3-F10)
 //   Linux      CSI [A - CSI [E (F1-F5), CSI 1~ 4~, CSI G (keypad centre)
@@ -89,6 +91,10 @@ char letter_key(unsigned char final) {
     }
 }
 
+// Parameters are cut here: one past the largest code point, so an overlong
+// character number stays out of range instead of wrapping.
+constexpr int PARAM_MAX = 0x110000;
+
 struct Params {
     std::vector<int> values;
     unsigned char private_marker = 0;  // one of < = > ? before the numbers
@@ -104,7 +110,7 @@ Params parse_params(const KeyDecoder& d) {
         unsigned char b = d.sequence[i];
         if (b >= '0' && b <= '9') {
             value = (value < 0 ? 0 : value) * 10 + (b - '0');
-            if (value > 100000) value = 100000;
+            if (value > PARAM_MAX) value = PARAM_MAX;
         } else if (b == ';') {
             p.values.push_back(value < 0 ? 0 : value);
             value = -1;
@@ -163,23 +169,48 @@ void emit_mouse(KeyDecoder& d, std::string& out, int cb, int x, int y, bool sgr,
     out += letter;
 }
 
-// CSI 27;m;c~: a character with modifiers. Shift is already in the character
-// except for control characters; Ctrl only counts above 31 (control characters
-// carry it themselves), as for keys typed on the console.
+void emit_utf8(std::string& out, int c) {
+    if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    }
+    out += static_cast<char>(0x80 | (c & 0x3F));
+}
+
+// CSI 27;m;c~ and CSI c;m u: character c with modifiers, given as the same keys
+// typed on a terminal without modifyOtherKeys. Alt is ESC (the meta prefix) first;
+// Ctrl makes the control character where there is one (Ctrl+a 1, Ctrl+? DEL,
+// Ctrl+Space NUL) and otherwise stays a flag (Ctrl+1); Shift is in the character
+// (a letter is upper-cased) except on control characters (Shift+Return). Other
+// characters arrive as their UTF-8 bytes, as typed.
 void emit_modified_char(std::string& out, int m, int c) {
-    if (c < 0 || c > 255) return;
+    if (c < 0 || c >= PARAM_MAX || (c >= 0xD800 && c <= 0xDFFF)) return;
     int flags = modifier_flags(m);
-    if (c >= 32 && c != 127) flags &= ~EVENT_SHIFT;
-    if (c < 32 || c == 127) flags &= ~EVENT_CTRL;
-    if (flags == 0) {
-        emit_plain(out, static_cast<unsigned char>(c));
-        return;
+    bool shift = flags & EVENT_SHIFT, ctrl = flags & EVENT_CTRL;
+    if (flags & EVENT_ALT) out += static_cast<char>(ESC);
+    if (c >= 0x80) {
+        emit_utf8(out, c);
+    } else if (c == 0) {
+        emit_event(out, EVENT_CTRL | (shift ? EVENT_SHIFT : 0), ' ');  // ^@
+    } else if (c < 32 || c == 127) {
+        // Control characters carry their Ctrl already.
+        if (shift) emit_event(out, EVENT_SHIFT, c);
+        else emit_plain(out, static_cast<unsigned char>(c));
+    } else {
+        if (shift && c >= 'a' && c <= 'z') c -= 'a' - 'A';
+        bool has_control = (c >= '@' && c <= '_') || (c >= 'a' && c <= 'z');
+        if (!ctrl) emit_plain(out, static_cast<unsigned char>(c));
+        else if (has_control) emit_plain(out, static_cast<unsigned char>(c & 0x1F));
+        else if (c == '?') emit_plain(out, 127);
+        else if (c == ' ') emit_plain(out, 0);
+        else emit_event(out, EVENT_CTRL, c);
     }
-    if (c == 0) {
-        flags |= EVENT_CTRL;
-        c = ' ';
-    }
-    emit_event(out, flags, c);
 }
 
 void finish_csi(KeyDecoder& d, std::string& out) {
@@ -214,6 +245,10 @@ void finish_csi(KeyDecoder& d, std::string& out) {
     }
     case 'Z':
         emit_event(out, EVENT_SHIFT, '\t');
+        return;
+    case 'u':
+        if (!p.values.empty() && p.values.size() <= 2)
+            emit_modified_char(out, param(p, 1, 1), p.values[0]);
         return;
     case 'a': case 'b': case 'c': case 'd': {
         static constexpr char rxvt_arrows[] = {'P', 'N', 'F', 'B'};

@@ -23,7 +23,8 @@
 // other byte as one U+FFFD cell (terminal_output.cpp); nothing from a buffer can
 // reach the terminal as a control character.
 // Input dialects decoded (key_decoder.cpp): xterm CSI/SS3 keys with modifier
-// parameters, CSI Z, CSI 27;m;c~, rxvt ($ ^ @ suffixes, CSI a-d, SS3 a-d), the
+// parameters, CSI Z, modifyOtherKeys (CSI 27;m;c~ and CSI c;m u, given as the
+// keys typed without it), rxvt ($ ^ @ suffixes, CSI a-d, SS3 a-d), the
 // Linux console (CSI [A-E, CSI G, CSI 1~/4~), tmux and screen, SGR (1006) and X10
 // mouse reports; focus reports, replies, OSC and DCS strings are dropped.
 //

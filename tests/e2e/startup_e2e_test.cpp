@@ -1,0 +1,117 @@
+// The real editor's start-up as other programs see it: its command line in /proc,
+// and an installed copy finding its data files wherever the install was moved.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "e2e/pty_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_whole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_whole(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+// Replaces every copy of text in data by a same-length path that leads nowhere;
+// returns how many there were.
+int blank_out(std::string& data, const std::string& text) {
+    std::string nowhere = "/" + std::string(text.size() - 2, 'x') + "/";
+    int count = 0;
+    for (size_t at = data.find(text); at != std::string::npos; at = data.find(text, at)) {
+        data.replace(at, text.size(), nowhere);
+        ++count;
+    }
+    return count;
+}
+
+class Startup : public ::testing::Test {
+protected:
+    PtySession s;
+    void start(const PtyOptions& o) {
+        ASSERT_TRUE(pty_start(s, o));
+        ASSERT_TRUE(pty_wait_for_text(s, "OzminWrite")) << pty_screen(s);
+        ASSERT_TRUE(pty_wait_quiet(s)) << pty_screen(s);
+    }
+    void restart(const PtyOptions& o) {
+        pty_stop(s);
+        s = PtySession{};
+        start(o);
+    }
+    void TearDown() override { pty_stop(s); }
+};
+
+// ps and anyone reading /proc see the command line; the key given with -k is
+// gone from it once the editor has read it, and the files still use it.
+TEST_F(Startup, EncryptionKeyLeavesTheCommandLine) {
+    const std::string key = "Secret-Key-42";
+    PtyOptions o;
+    o.args = {"-k" + key, "plain.txt"};
+    o.files = {{"plain.txt", ""}};
+    start(o);
+    std::string cmdline = read_whole("/proc/" + std::to_string(s.pid) + "/cmdline");
+    EXPECT_NE(cmdline.find("plain.txt"), std::string::npos) << cmdline;
+    EXPECT_NE(cmdline.find("-k"), std::string::npos) << cmdline;
+    EXPECT_EQ(cmdline.find(key), std::string::npos) << cmdline;
+    EXPECT_EQ(cmdline.find("Secret"), std::string::npos) << cmdline;
+
+    pty_send(s, "hello\x18\x13");  // type, ^X^S
+    ASSERT_TRUE(pty_wait_for_text(s, "[Wrote 1 line]")) << pty_screen(s);
+    std::string written = read_whole(s.directory + "/plain.txt");
+    EXPECT_EQ(written.size(), 6u);
+    EXPECT_EQ(written.find("hello"), std::string::npos) << "not enciphered";
+
+    o.files = {{"plain.txt", written}};
+    restart(o);
+    EXPECT_EQ(pty_row(s, 0), "hello") << pty_screen(s);
+}
+
+// An install moved to another place still finds its help file beside it, with the
+// source tree (whose data directory a build-tree binary uses) out of reach.
+TEST_F(Startup, MovedInstallFindsItsHelpFile) {
+    char tmpl[] = "/tmp/ozmin-install-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const fs::path root = tmpl;
+    struct Remove {
+        fs::path path;
+        ~Remove() { fs::remove_all(path); }
+    } remove{root};
+    const fs::path first = root / "prefix", moved = root / "moved";
+    std::string install = "cmake --install '" + std::string(OZMIN_BUILD_DIR) + "' --prefix '" +
+                          first.string() + "' >/dev/null";
+    ASSERT_EQ(std::system(install.c_str()), 0) << install;
+    fs::rename(first, moved);
+    const fs::path program = moved / "bin" / "ozmin";
+    const fs::path help = moved / "share" / "ozmin" / "ozmin.hlp";
+    ASSERT_TRUE(fs::exists(help));
+    // The installed binary still carries the source tree's data directory; it is
+    // blanked out in this copy, as if the source tree were gone.
+    std::string binary = read_whole(program.string());
+    EXPECT_GE(blank_out(binary, OZMIN_SOURCE_DATA_DIR), 1);
+    ASSERT_EQ(binary.find(OZMIN_SOURCE_DATA_DIR), std::string::npos);
+    write_whole(program.string(), binary);
+    // A first line of its own shows which help file was found.
+    write_whole(help.string(), "MOVED INSTALL HELP\n" + read_whole(help.string()));
+
+    PtyOptions o;
+    o.program = program.string();
+    start(o);
+    pty_send(s, "\x1b?");
+    EXPECT_TRUE(pty_wait_for_text(s, "MOVED INSTALL HELP")) << pty_screen(s);
+    pty_stop(s);
+}
+
+}  // namespace
