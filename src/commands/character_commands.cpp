@@ -15,8 +15,6 @@
 
 namespace {
 
-bool in_view_mode() { return (text_state.current_buffer->modes & MD_VIEW) != 0; }
-
 // A killing command continues the previous command's kill buffer, else starts the next.
 void start_kill() {
     if (!(core_state.last_flag & CF_KILL)) kill_next();
@@ -62,7 +60,7 @@ int cmd_buffer_position(int, int) {
 }
 
 int cmd_transpose_characters(int, int) {
-    if (in_view_mode()) return refuse_in_view_mode();
+    if (refused_in_view_mode()) return FALSE;
     Window* w = window_state.current_window;
     int32_t saved = w->dot_offset;
     int32_t right = w->dot_offset;
@@ -81,7 +79,7 @@ int cmd_transpose_characters(int, int) {
 }
 
 int cmd_quote_character(int, int n) {
-    if (in_view_mode()) return refuse_in_view_mode();
+    if (refused_in_view_mode()) return FALSE;
     int code = get_key();
     if (n < 0) return FALSE;
     if (n == 0) return TRUE;
@@ -100,14 +98,14 @@ int cmd_quote_character(int, int n) {
 }
 
 int cmd_delete_next_character(int f, int n) {
-    if (in_view_mode()) return refuse_in_view_mode();
+    if (refused_in_view_mode()) return FALSE;
     if (n < 0) return cmd_delete_previous_character(f, negate_count(n));
     if (f) start_kill();
     return delete_chars(n, f != FALSE);
 }
 
 int cmd_delete_previous_character(int f, int n) {
-    if (in_view_mode()) return refuse_in_view_mode();
+    if (refused_in_view_mode()) return FALSE;
     if (n < 0) return cmd_delete_next_character(f, negate_count(n));
     if (f) start_kill();
     record_undo_char(UNDO_CPOS, 0, 0);

@@ -12,8 +12,6 @@
 
 namespace {
 
-bool in_view_mode() { return (text_state.current_buffer->modes & MD_VIEW) != 0; }
-
 int insert_line_breaks(int n, int& inserted) {
     inserted = 0;
     for (; inserted < n; ++inserted) {
@@ -77,7 +75,7 @@ int insert_repeated(bool overwrite, int f, int n) {
 }  // namespace
 
 int cmd_open_line(int f, int n) {
-    if (in_view_mode()) return refuse_in_view_mode();
+    if (refused_in_view_mode()) return FALSE;
     if (n < 0) return FALSE;
     if (n == 0) return TRUE;
     int inserted = 0;
@@ -88,14 +86,14 @@ int cmd_open_line(int f, int n) {
 }
 
 int cmd_newline(int, int n) {
-    if (in_view_mode()) return refuse_in_view_mode();
+    if (refused_in_view_mode()) return FALSE;
     if (n < 0) return FALSE;
     int inserted = 0;
     return insert_line_breaks(n, inserted);
 }
 
 int cmd_delete_blank_lines(int, int) {
-    if (in_view_mode()) return refuse_in_view_mode();
+    if (refused_in_view_mode()) return FALSE;
     Window* w = window_state.current_window;
     Line* header = w->buffer->header_line;
     Line* line = w->dot_line;
@@ -110,7 +108,7 @@ int cmd_delete_blank_lines(int, int) {
 }
 
 int cmd_kill_to_end_of_line(int f, int n) {
-    if (in_view_mode()) return refuse_in_view_mode();
+    if (refused_in_view_mode()) return FALSE;
     if (!(core_state.last_flag & CF_KILL)) kill_next();
     core_state.this_flag |= CF_KILL;
     record_undo_char(UNDO_CPOS, 0, 0);

@@ -80,7 +80,14 @@ int get_command_key();
 bool keyboard_interrupted();
 // Counted loops ask keyboard_interrupted once per this many steps.
 constexpr int INTERRUPT_STEPS = 1024;
-int refuse_in_view_mode();
+// The bell: every beep the editor makes.
+void sound_bell();
+// True when the current buffer is in VIEW mode.
+bool in_view_mode();
+// The VIEW-mode guard of whatever would change the current buffer: in VIEW mode the
+// bell, "[Key illegal in VIEW mode]" and true, and the caller answers FALSE.
+bool refused_in_view_mode();
+// The bell, "[That command is RESTRICTED]" and FALSE.
 int refuse_restricted();
 int run_startup_file(std::string name);
 // The full name of a readable file, or empty when none is found.

@@ -19,10 +19,6 @@ CoreState core_state;
 
 namespace {
 
-void sound_bell() {
-    if (terminal().beep) terminal().beep();
-}
-
 bool type_ahead_waiting() { return terminal().type_ahead && terminal().type_ahead(); }
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
@@ -154,7 +150,7 @@ int execute_key(int code, int f, int n) {
     }
     Buffer* buffer = text_state.current_buffer;
     if (code == ' ' && (buffer->modes & MD_WRAP) && s.fillcol > 0 && n >= 0 &&
-        current_column() > s.fillcol && !(buffer->modes & MD_VIEW))
+        current_column() > s.fillcol && !in_view_mode())
         run_hook(s.wraphook);
     if (code < 0x20 || code > 0xFF) {
         sound_bell();
@@ -229,18 +225,6 @@ int editor_loop() {
         }
         execute_key(code, f, n);
     }
-}
-
-int refuse_in_view_mode() {
-    sound_bell();
-    write_message("[Key illegal in VIEW mode]");
-    return FALSE;
-}
-
-int refuse_restricted() {
-    sound_bell();
-    write_message("[That command is RESTRICTED]");
-    return FALSE;
 }
 
 int cmd_abort_command(int, int) {

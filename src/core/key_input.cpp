@@ -9,10 +9,6 @@
 
 namespace {
 
-void sound_bell() {
-    if (terminal().beep) terminal().beep();
-}
-
 // A full store may end inside an extended key (0, flags, [column, row,] key);
 // such a tail would decode as a different key on playback, so it is dropped.
 void drop_partial_event() {

@@ -140,7 +140,7 @@ int cmd_insert_file(int, int) {
     Buffer* buffer = text_state.current_buffer;
     Window* window = window_state.current_window;
     if (!buffer || !window) return FALSE;
-    if (buffer->modes & MD_VIEW) return refuse_in_view_mode();
+    if (refused_in_view_mode()) return FALSE;
     auto name = ask_file_name("Insert file");
     if (!name) return FALSE;
     Line* before = window->dot_line->prev;
@@ -158,7 +158,7 @@ int cmd_insert_file(int, int) {
 int cmd_save_file(int, int) {
     Buffer* buffer = text_state.current_buffer;
     if (!buffer) return FALSE;
-    if (buffer->modes & MD_VIEW) return refuse_in_view_mode();
+    if (refused_in_view_mode()) return FALSE;
     if (!(buffer->flags & BF_CHANGED)) return TRUE;
     if (buffer->file_name.empty()) {
         write_message("No file name");

@@ -5,7 +5,3 @@
 inline void prompt_flush() {
     if (terminal().flush) terminal().flush();
 }
-
-inline void prompt_beep() {
-    if (terminal().beep) terminal().beep();
-}

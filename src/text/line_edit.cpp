@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "commands/movement.h"
+#include "core/assertion.h"
 #include "core/editor.h"
 #include "display/display.h"
 #include "display/message.h"
@@ -19,8 +20,6 @@ namespace {
 
 constexpr char LINE_BREAK = 0x0D;
 
-bool in_view_mode() { return text_state.current_buffer->modes & MD_VIEW; }
-
 // n bytes at the dot: copies of c, or the bytes of run when given.
 int insert_run(int32_t n, int c, const char* run) {
     Buffer* b = text_state.current_buffer;
@@ -34,10 +33,7 @@ int insert_run(int32_t n, int c, const char* run) {
     };
 
     if (line == b->header_line) {
-        if (o != 0) {
-            write_message("bug: linsert");
-            return FALSE;
-        }
+        if (!OZMIN_ASSERT(o == 0)) return FALSE;
         if (line_too_long(n)) return FALSE;
         Line* fresh = line_alloc_capacity(line_round_capacity(n));
         if (!fresh) return FALSE;
@@ -177,21 +173,21 @@ void trim_string_record(UndoRecord* record, int32_t inserted) {
 }  // namespace
 
 int line_insert_bytes(std::string_view bytes) {
-    if (in_view_mode()) return refuse_in_view_mode();
+    if (refused_in_view_mode()) return FALSE;
     if (bytes.empty()) return TRUE;
     if (line_too_long(static_cast<int64_t>(bytes.size()))) return FALSE;
     return insert_run(static_cast<int32_t>(bytes.size()), 0, bytes.data());
 }
 
 int insert_chars(int n, int c) {
-    if (in_view_mode()) return refuse_in_view_mode();
+    if (refused_in_view_mode()) return FALSE;
     if (n == 0) return TRUE;
     if (n < 0) return FALSE;
     return insert_run(n, c, nullptr);
 }
 
 int insert_newline() {
-    if (in_view_mode()) return refuse_in_view_mode();
+    if (refused_in_view_mode()) return FALSE;
     Buffer* b = text_state.current_buffer;
     Window* cw = window_state.current_window;
     Line* l = cw->dot_line;
@@ -215,13 +211,13 @@ int insert_newline() {
 }
 
 int delete_newline() {
-    if (in_view_mode()) return refuse_in_view_mode();
+    if (refused_in_view_mode()) return FALSE;
     bool removed;
     return join_lines(removed);
 }
 
 int delete_chars(long n, bool to_kill) {
-    if (in_view_mode()) return refuse_in_view_mode();
+    if (refused_in_view_mode()) return FALSE;
     Buffer* b = text_state.current_buffer;
     Window* cw = window_state.current_window;
     Line* header = b->header_line;
@@ -289,7 +285,7 @@ int delete_chars(long n, bool to_kill) {
 
 int insert_string(std::string_view text) {
     if (text.empty()) return TRUE;
-    if (in_view_mode()) return refuse_in_view_mode();
+    if (refused_in_view_mode()) return FALSE;
     if (line_too_long(static_cast<int64_t>(text.size()))) {
         write_message("%%Can not insert string");
         return FALSE;
@@ -331,7 +327,7 @@ int insert_string(std::string_view text) {
 }
 
 int overwrite_char(int c) {
-    if (in_view_mode()) return refuse_in_view_mode();
+    if (refused_in_view_mode()) return FALSE;
     Window* cw = window_state.current_window;
     Line* l = cw->dot_line;
     if (cw->dot_offset < l->used) {
@@ -348,7 +344,7 @@ int overwrite_char(int c) {
 }
 
 int overwrite_string(std::string_view text) {
-    if (in_view_mode()) return refuse_in_view_mode();
+    if (refused_in_view_mode()) return FALSE;
     for (char ch : text) {
         int s = ch == LINE_BREAK ? insert_newline() : overwrite_char(static_cast<unsigned char>(ch));
         if (s != TRUE) {
@@ -367,7 +363,7 @@ std::string current_line_text() {
 }
 
 int replace_current_line(std::string_view text) {
-    if (in_view_mode()) return refuse_in_view_mode();
+    if (refused_in_view_mode()) return FALSE;
     Buffer* b = text_state.current_buffer;
     Window* cw = window_state.current_window;
     Line* header = b->header_line;

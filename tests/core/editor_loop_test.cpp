@@ -151,7 +151,11 @@ TEST_F(EditorLoop, ProcedureBindingsDoNotRunYet) {
 
 TEST_F(EditorLoop, Refusals) {
     int beeps = memory_terminal.beeps;
-    EXPECT_EQ(refuse_in_view_mode(), FALSE);
+    EXPECT_FALSE(refused_in_view_mode());  // not in VIEW mode: no bell, no message
+    EXPECT_EQ(memory_terminal.beeps, beeps);
+    EXPECT_EQ(message_line(), "");
+    text_state.current_buffer->modes |= MD_VIEW;
+    EXPECT_TRUE(refused_in_view_mode());
     EXPECT_EQ(message_line(), "[Key illegal in VIEW mode]");
     EXPECT_EQ(refuse_restricted(), FALSE);
     EXPECT_EQ(message_line(), "[That command is RESTRICTED]");

@@ -1,0 +1,27 @@
+// The bell and the two standing refusals: VIEW mode and restricted mode.
+#include "core/editor.h"
+#include "display/drivers/terminal.h"
+#include "display/message.h"
+#include "text/buffer.h"
+
+void sound_bell() {
+    if (terminal().beep) terminal().beep();
+}
+
+bool in_view_mode() {
+    const Buffer* buffer = text_state.current_buffer;
+    return buffer && (buffer->modes & MD_VIEW);
+}
+
+bool refused_in_view_mode() {
+    if (!in_view_mode()) return false;
+    sound_bell();
+    write_message("[Key illegal in VIEW mode]");
+    return true;
+}
+
+int refuse_restricted() {
+    sound_bell();
+    write_message("[That command is RESTRICTED]");
+    return FALSE;
+}
