@@ -87,7 +87,8 @@ bool in_view_mode();
 // The VIEW-mode guard of whatever would change the current buffer: in VIEW mode the
 // bell, "[Key illegal in VIEW mode]" and true, and the caller answers FALSE.
 bool refused_in_view_mode();
-// The bell, "[That command is RESTRICTED]" and FALSE.
+// The bell, "[That command is RESTRICTED]" and FALSE; commands get it through the
+// CMD_RESTRICTED flag of their row.
 int refuse_restricted();
 int run_startup_file(std::string name);
 // The full name of a readable file, or empty when none is found.

@@ -81,7 +81,8 @@ int collect_universal_argument(int& n) {
 }
 
 bool is_prefix_binding(const KeyBinding& b) {
-    return b.kind == BIND_COMMAND && (b.command == cmd_meta_prefix || b.command == cmd_ctlx_prefix);
+    if (b.kind != BIND_COMMAND || !b.command) return false;
+    return b.command->function == cmd_meta_prefix || b.command->function == cmd_ctlx_prefix;
 }
 
 // A tab that still spans columns after this one survives typing in OVER mode.
@@ -123,7 +124,7 @@ int execute_binding(const KeyBinding& binding, int f, int n) {
     if (binding.kind == BIND_COMMAND) {
         if (!binding.command) return TRUE;
         record_undo(UNDO_CMND, 0, nullptr);
-        return binding.command(f, n);
+        return run_command(*binding.command, f, n);
     }
     if (binding.kind == BIND_PROCEDURE) {
         // n is a repetition count: zero or a negative count runs nothing.

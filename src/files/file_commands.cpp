@@ -110,14 +110,12 @@ int visit_file(std::string file_name) {
 }
 
 int cmd_find_file(int, int) {
-    if (core_state.restricted) return refuse_restricted();
     auto name = ask_file_name("Find file");
     if (!name) return FALSE;
     return visit_file(*name);
 }
 
 int cmd_view_file(int, int) {
-    if (core_state.restricted) return refuse_restricted();
     auto name = ask_file_name("View file");
     if (!name) return FALSE;
     int status = visit_file(*name);
@@ -129,14 +127,12 @@ int cmd_view_file(int, int) {
 }
 
 int cmd_read_file(int, int) {
-    if (core_state.restricted) return refuse_restricted();
     auto name = ask_file_name("Read file");
     if (!name) return FALSE;
     return read_file_guarded(*name);
 }
 
 int cmd_insert_file(int, int) {
-    if (core_state.restricted) return refuse_restricted();
     Buffer* buffer = text_state.current_buffer;
     Window* window = window_state.current_window;
     if (!buffer || !window) return FALSE;
@@ -182,7 +178,6 @@ int cmd_save_file(int, int) {
 }
 
 int cmd_write_file(int, int) {
-    if (core_state.restricted) return refuse_restricted();
     Buffer* buffer = text_state.current_buffer;
     if (!buffer) return FALSE;
     auto name = ask_file_name("Write file: ");
@@ -196,7 +191,6 @@ int cmd_write_file(int, int) {
 }
 
 int cmd_append_file(int, int) {
-    if (core_state.restricted) return refuse_restricted();
     Buffer* buffer = text_state.current_buffer;
     if (!buffer) return FALSE;
     auto name = ask_file_name("Append file: ");
@@ -209,7 +203,6 @@ int cmd_append_file(int, int) {
 }
 
 int cmd_change_file_name(int, int) {
-    if (core_state.restricted) return refuse_restricted();
     Buffer* buffer = text_state.current_buffer;
     if (!buffer) return FALSE;
     std::string reply;

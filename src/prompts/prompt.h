@@ -9,6 +9,7 @@
 #include "core/status.h"
 
 struct Buffer;
+struct CommandEntry;
 
 enum NameKind { NAME_BUFFER = 0, NAME_COMMAND = 1, NAME_FILE = 2 };
 
@@ -30,7 +31,7 @@ int read_string(std::string& reply, int size, int terminator);
 std::optional<std::string> prompt_name(std::optional<std::string_view> prompt,
                                        std::optional<std::string_view> default_text,
                                        NameKind kind, int maximum);
-CommandFunction prompt_command(std::string_view prompt);
+const CommandEntry* prompt_command(std::string_view prompt);
 Buffer* prompt_buffer(std::string_view prompt, std::string_view default_name, bool create);
 std::optional<std::string> prompt_file_name(std::string_view prompt);
 // Extends the reply in place (never beyond maximum characters), echoing what it
