@@ -15,8 +15,6 @@
 
 namespace {
 
-bool in_view_mode() { return (text_state.current_buffer->modes & MD_VIEW) != 0; }
-
 // A killing command continues the previous command's kill buffer, else starts the next.
 void start_kill() {
     if (!(core_state.last_flag & CF_KILL)) kill_next();

@@ -12,8 +12,6 @@
 
 namespace {
 
-bool in_view_mode() { return (text_state.current_buffer->modes & MD_VIEW) != 0; }
-
 int insert_line_breaks(int n, int& inserted) {
     inserted = 0;
     for (; inserted < n; ++inserted) {

@@ -23,17 +23,27 @@ void echo_key(int code) {
     if (!macro_state.cmdline_active) echo_command(key_name(code));
 }
 
+bool runs(const CommandEntry* command, CommandFunction function) {
+    return command && command->function == function;
+}
+
+// The two rows of a function with two names are one command.
+bool same_command(const CommandEntry* a, const CommandEntry* b) {
+    if (!a || !b) return a == b;
+    return &command_primary(*a) == &command_primary(*b);
+}
+
 // A key that is rebound or unbound stops starting a universal argument.
-void release_universal_key(int code, CommandFunction function) {
-    if (code == core_state.universal_key && function != cmd_universal_argument)
+void release_universal_key(int code, const CommandEntry* command) {
+    if (code == core_state.universal_key && !runs(command, cmd_universal_argument))
         core_state.universal_key = 0;
 }
 
-void remove_command_bindings(CommandFunction function) {
+void remove_command_bindings(const CommandEntry* command) {
     int i = 0;
     while (i < binding_count()) {
         const KeyBinding* row = binding_row(i);
-        if (row->kind == BIND_COMMAND && row->command == function)
+        if (row->kind == BIND_COMMAND && same_command(row->command, command))
             remove_binding_row(i);  // the moved last row is looked at next
         else
             ++i;
@@ -41,14 +51,15 @@ void remove_command_bindings(CommandFunction function) {
 }
 
 // Adds the lines of one command or procedure: the name, then its keys from column 25.
-bool list_entry(Buffer* list, std::string_view name, short kind, CommandFunction command,
+bool list_entry(Buffer* list, std::string_view name, short kind, const CommandEntry* command,
                 Buffer* procedure) {
     std::string line(name);
     bool listed = false;
     for (int i = 0; i < binding_count(); ++i) {
         const KeyBinding* row = binding_row(i);
         if (row->kind != kind) continue;
-        if (kind == BIND_COMMAND ? row->command != command : row->procedure != procedure) continue;
+        if (kind == BIND_COMMAND ? !same_command(row->command, command) : row->procedure != procedure)
+            continue;
         // A name as long as the key column still gets one blank before the key.
         line.resize(std::max(LIST_KEY_COLUMN, line.empty() ? 0 : line.size() + 1), ' ');
         line += key_name(row->code);
@@ -69,10 +80,9 @@ int build_binding_list(bool all, std::string_view pattern) {
         return FALSE;
     }
     write_message("[Building binding list]");
-    for (int i = 0; i < command_count; ++i) {
-        const CommandEntry& entry = command_table[i];
+    for (const CommandEntry& entry : command_table) {
         if (!all && !contains_text(entry.name, pattern)) continue;
-        if (!list_entry(list, entry.name, BIND_COMMAND, entry.function, nullptr)) return FALSE;
+        if (!list_entry(list, entry.name, BIND_COMMAND, &entry, nullptr)) return FALSE;
     }
     bool first_procedure = true;
     for (Buffer* b = text_state.buffer_list; b; b = b->next) {
@@ -101,8 +111,8 @@ int cmd_describe_key(int, int) {
 }
 
 int cmd_bind_to_key(int, int) {
-    CommandFunction function = prompt_command(": bind-to-key ");
-    if (!function) {
+    const CommandEntry* command = prompt_command(": bind-to-key ");
+    if (!command) {
         write_message("[No such function]");
         return FALSE;
     }
@@ -110,6 +120,7 @@ int cmd_bind_to_key(int, int) {
         echo_command(" ");
         terminal().flush();
     }
+    CommandFunction function = command->function;
     bool raw = function == cmd_meta_prefix || function == cmd_ctlx_prefix ||
                function == cmd_universal_argument || function == cmd_abort_command;
     int code = get_bound_key(raw);
@@ -118,13 +129,13 @@ int cmd_bind_to_key(int, int) {
     // These three act on one key each, which the loop and the prompts look at directly.
     if (function == cmd_universal_argument || function == cmd_abort_command ||
         function == cmd_quote_character) {
-        remove_command_bindings(function);
+        remove_command_bindings(command);
         if (function == cmd_universal_argument) core_state.universal_key = code;
         else if (function == cmd_abort_command) prompt_state.abort_key = code;
         else prompt_state.quote_key = code;
     }
-    release_universal_key(code, function);
-    if (add_binding(code, BIND_COMMAND, function, nullptr) != TRUE) return FALSE;
+    release_universal_key(code, command);
+    if (add_binding(code, BIND_COMMAND, command, nullptr) != TRUE) return FALSE;
     if (function == cmd_meta_prefix) {
         prompt_state.sterm = code;
         prompt_state.isterm = code;

@@ -2,6 +2,7 @@
 // contiguous from slot 0 and end with one BIND_NONE row; lookup is linear.
 #include "core/bindings.h"
 
+#include "core/assertion.h"
 #include "core/editor.h"
 #include "core/keys.h"
 #include "display/message.h"
@@ -32,9 +33,12 @@ void remove_binding_row(int index) {
 void bindings_reset() {
     core_state.binding_table.fill(KeyBinding{});
     int i = 0;
-    for (const DefaultBinding& d : default_bindings)
+    for (const DefaultBinding& d : default_bindings) {
+        const CommandEntry* row = find_command(d.command);
+        if (!OZMIN_ASSERT(row)) continue;  // a misspelt default; the unit tests name it
         rows()[i++] = KeyBinding{static_cast<unsigned short>(parse_key_name(d.key)), BIND_COMMAND,
-                                 d.command, nullptr};
+                                 row, nullptr};
+    }
 }
 
 int binding_count() {
@@ -56,7 +60,8 @@ KeyBinding* find_binding(int code) {
 
 std::string binding_name(const KeyBinding* binding) {
     if (!binding) return {};
-    if (binding->kind == BIND_COMMAND) return std::string(command_name(binding->command));
+    if (binding->kind == BIND_COMMAND && binding->command)
+        return std::string(command_primary(*binding->command).name);
     if (binding->kind == BIND_PROCEDURE && binding->procedure && buffer_listed(binding->procedure))
         return binding->procedure->name;
     return {};
@@ -84,7 +89,7 @@ void remove_procedure_bindings(Buffer* buffer) {
     }
 }
 
-int add_binding(int code, short kind, CommandFunction command, Buffer* procedure) {
+int add_binding(int code, short kind, const CommandEntry* command, Buffer* procedure) {
     KeyBinding* row = find_binding(code);
     if (!row) {
         int used = binding_count();
@@ -106,8 +111,8 @@ int set_hook(KeyBinding& hook, std::string_view name) {
         hook = KeyBinding{};
         return TRUE;
     }
-    if (CommandFunction f = find_command(name)) {
-        hook = KeyBinding{0, BIND_COMMAND, f, nullptr};
+    if (const CommandEntry* row = find_command(name)) {
+        hook = KeyBinding{0, BIND_COMMAND, row, nullptr};
         return TRUE;
     }
     std::string bracketed = "[" + std::string(name) + "]";

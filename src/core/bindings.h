@@ -10,32 +10,49 @@ struct Buffer;
 
 enum BindKind : short { BIND_NONE = 0, BIND_COMMAND = 1, BIND_PROCEDURE = 2 };
 
+// Checks the dispatcher makes before a command's function runs.
+enum CommandFlag : unsigned {
+    CMD_RESTRICTED = 0x01,  // refused in restricted mode ("-r")
+};
+
+// A command row: the command's identity. Bindings, hooks, completion and the
+// binding list all read these rows.
+struct CommandEntry {
+    std::string_view name;
+    CommandFunction function = nullptr;  // none: the command is not built yet
+    unsigned flags = 0;                  // CommandFlag bits
+    std::string_view alias_of = {};      // the other, earlier name of the same function
+};
+constexpr CommandFunction NOT_BUILT = nullptr;
+
 // One row of the binding table; the hooks have the same form.
 struct KeyBinding {
-    unsigned short code = 0;          // key code
-    short kind = BIND_NONE;           // BIND_NONE, BIND_COMMAND or BIND_PROCEDURE
-    CommandFunction command = nullptr;  // handler of a command binding
-    Buffer* procedure = nullptr;        // handler of a procedure binding ("[name]" buffer)
+    unsigned short code = 0;                // key code
+    short kind = BIND_NONE;                 // BIND_NONE, BIND_COMMAND or BIND_PROCEDURE
+    const CommandEntry* command = nullptr;  // the row of a command binding
+    Buffer* procedure = nullptr;            // handler of a procedure binding ("[name]" buffer)
 };
 
 constexpr int BINDING_SLOTS = 300;  // used rows are contiguous, then one BIND_NONE row
 
-struct CommandEntry {
-    std::string_view name;
-    CommandFunction function;
-};
-
-// One row of the default binding table: the printed key name and the command.
+// One row of the default binding table: the printed key name and the command's name.
 struct DefaultBinding {
     std::string_view key;
-    CommandFunction command;
+    std::string_view command;
 };
 constexpr int DEFAULT_BINDING_COUNT = 179;
 extern const std::array<DefaultBinding, DEFAULT_BINDING_COUNT> default_bindings;
 
-// The sorted command table (ascending byte order) without an end row.
-extern const CommandEntry command_table[];
-extern const int command_count;
+// The command table in ascending byte order of the names (checked when it is
+// compiled), without an end row.
+inline constexpr int command_count = 171;
+extern const std::array<CommandEntry, command_count> command_table;
+
+// The row a command is known by: the first in table order of its function.
+const CommandEntry& command_primary(const CommandEntry& row);
+// Runs a row: its flag checks, then its function; a row not built yet answers
+// "[Command not available: NAME]".
+int run_command(const CommandEntry& row, int f, int n);
 
 // Fills the binding table with the default bindings (table order).
 void bindings_reset();
@@ -44,12 +61,10 @@ int binding_count();
 KeyBinding* binding_row(int index);
 
 KeyBinding* find_binding(int code);
-// Name of the first command row whose function is the handler, or the procedure
-// buffer's name; empty when none.
+// The name of a command binding's primary row, or the procedure buffer's name;
+// empty when none.
 std::string binding_name(const KeyBinding* binding);
-CommandFunction find_command(std::string_view name);
-// The first command_table name of a function, or empty.
-std::string_view command_name(CommandFunction function);
+const CommandEntry* find_command(std::string_view name);
 std::string bound_name_of_key(std::string_view text);
 int remove_binding(int code);
 // Removes one row: the last used row moves into its place.
@@ -57,7 +72,7 @@ void remove_binding_row(int index);
 void remove_procedure_bindings(Buffer* buffer);
 // Bind code to a command or procedure (replacing a bound key's row); FALSE with
 // "Binding table FULL!" when the table is full.
-int add_binding(int code, short kind, CommandFunction command, Buffer* procedure);
+int add_binding(int code, short kind, const CommandEntry* command, Buffer* procedure);
 int set_hook(KeyBinding& hook, std::string_view name);
 // The key a binding command reads: the next command-line argument or a typed key.
 int get_bound_key(bool raw);

@@ -80,7 +80,15 @@ int get_command_key();
 bool keyboard_interrupted();
 // Counted loops ask keyboard_interrupted once per this many steps.
 constexpr int INTERRUPT_STEPS = 1024;
+// The bell: every beep the editor makes.
+void sound_bell();
+// True when the current buffer is in VIEW mode.
+bool in_view_mode();
+// The bell, "[Key illegal in VIEW mode]" and FALSE; whatever would change the current
+// buffer guards with `if (in_view_mode()) return refuse_in_view_mode();`.
 int refuse_in_view_mode();
+// The bell, "[That command is RESTRICTED]" and FALSE; commands get it through the
+// CMD_RESTRICTED flag of their row.
 int refuse_restricted();
 int run_startup_file(std::string name);
 // The full name of a readable file, or empty when none is found.

@@ -19,10 +19,6 @@ CoreState core_state;
 
 namespace {
 
-void sound_bell() {
-    terminal().beep();
-}
-
 bool type_ahead_waiting() { return terminal().type_ahead(); }
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
@@ -85,7 +81,8 @@ int collect_universal_argument(int& n) {
 }
 
 bool is_prefix_binding(const KeyBinding& b) {
-    return b.kind == BIND_COMMAND && (b.command == cmd_meta_prefix || b.command == cmd_ctlx_prefix);
+    if (b.kind != BIND_COMMAND || !b.command) return false;
+    return b.command->function == cmd_meta_prefix || b.command->function == cmd_ctlx_prefix;
 }
 
 // A tab that still spans columns after this one survives typing in OVER mode.
@@ -127,7 +124,7 @@ int execute_binding(const KeyBinding& binding, int f, int n) {
     if (binding.kind == BIND_COMMAND) {
         if (!binding.command) return TRUE;
         record_undo(UNDO_CMND, 0, nullptr);
-        return binding.command(f, n);
+        return run_command(*binding.command, f, n);
     }
     if (binding.kind == BIND_PROCEDURE) {
         // n is a repetition count: zero or a negative count runs nothing.
@@ -154,7 +151,7 @@ int execute_key(int code, int f, int n) {
     }
     Buffer* buffer = text_state.current_buffer;
     if (code == ' ' && (buffer->modes & MD_WRAP) && s.fillcol > 0 && n >= 0 &&
-        current_column() > s.fillcol && !(buffer->modes & MD_VIEW))
+        current_column() > s.fillcol && !in_view_mode())
         run_hook(s.wraphook);
     if (code < 0x20 || code > 0xFF) {
         sound_bell();
@@ -229,18 +226,6 @@ int editor_loop() {
         }
         execute_key(code, f, n);
     }
-}
-
-int refuse_in_view_mode() {
-    sound_bell();
-    write_message("[Key illegal in VIEW mode]");
-    return FALSE;
-}
-
-int refuse_restricted() {
-    sound_bell();
-    write_message("[That command is RESTRICTED]");
-    return FALSE;
 }
 
 int cmd_abort_command(int, int) {

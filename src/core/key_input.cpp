@@ -9,10 +9,6 @@
 
 namespace {
 
-void sound_bell() {
-    terminal().beep();
-}
-
 // A full store may end inside an extended key (0, flags, [column, row,] key);
 // such a tail would decode as a different key on playback, so it is dropped.
 void drop_partial_event() {
@@ -136,9 +132,9 @@ int get_key() {
 int get_command_key() {
     int code = get_key();
     const KeyBinding* b = find_binding(code);
-    if (b && b->kind == BIND_COMMAND) {
-        if (b->command == cmd_meta_prefix) return fold_letter(get_key()) | KEY_META;
-        if (b->command == cmd_ctlx_prefix) return fold_letter(get_key()) | KEY_CTLX;
+    if (b && b->kind == BIND_COMMAND && b->command) {
+        if (b->command->function == cmd_meta_prefix) return fold_letter(get_key()) | KEY_META;
+        if (b->command->function == cmd_ctlx_prefix) return fold_letter(get_key()) | KEY_CTLX;
     }
     return code;
 }

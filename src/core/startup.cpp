@@ -101,7 +101,7 @@ int run_startup_file(std::string name) {
 
 void init_editor(const char* first_buffer_name) {
     kill_ring_reset();
-    CommandFunction nop = find_command("nop");
+    const CommandEntry* nop = find_command("nop");
     for (KeyBinding* hook : {&core_state.cmdhook, &core_state.readhook, &core_state.writehook,
                              &core_state.bufhook, &core_state.exbhook, &core_state.exithook})
         *hook = KeyBinding{0, BIND_COMMAND, nop, nullptr};

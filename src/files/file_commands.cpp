@@ -111,14 +111,12 @@ int visit_file(std::string file_name) {
 }
 
 int cmd_find_file(int, int) {
-    if (core_state.restricted) return refuse_restricted();
     auto name = ask_file_name("Find file");
     if (!name) return FALSE;
     return visit_file(*name);
 }
 
 int cmd_view_file(int, int) {
-    if (core_state.restricted) return refuse_restricted();
     auto name = ask_file_name("View file");
     if (!name) return FALSE;
     int status = visit_file(*name);
@@ -130,18 +128,16 @@ int cmd_view_file(int, int) {
 }
 
 int cmd_read_file(int, int) {
-    if (core_state.restricted) return refuse_restricted();
     auto name = ask_file_name("Read file");
     if (!name) return FALSE;
     return read_file_guarded(*name);
 }
 
 int cmd_insert_file(int, int) {
-    if (core_state.restricted) return refuse_restricted();
     Buffer* buffer = text_state.current_buffer;
     Window* window = window_state.current_window;
     if (!buffer || !window) return FALSE;
-    if (buffer->modes & MD_VIEW) return refuse_in_view_mode();
+    if (in_view_mode()) return refuse_in_view_mode();
     auto name = ask_file_name("Insert file");
     if (!name) return FALSE;
     Line* before = window->dot_line->prev;
@@ -159,7 +155,7 @@ int cmd_insert_file(int, int) {
 int cmd_save_file(int, int) {
     Buffer* buffer = text_state.current_buffer;
     if (!buffer) return FALSE;
-    if (buffer->modes & MD_VIEW) return refuse_in_view_mode();
+    if (in_view_mode()) return refuse_in_view_mode();
     if (!(buffer->flags & BF_CHANGED)) return TRUE;
     if (buffer->file_name.empty()) {
         write_message("No file name");
@@ -183,7 +179,6 @@ int cmd_save_file(int, int) {
 }
 
 int cmd_write_file(int, int) {
-    if (core_state.restricted) return refuse_restricted();
     Buffer* buffer = text_state.current_buffer;
     if (!buffer) return FALSE;
     auto name = ask_file_name("Write file: ", CompletionAnswer::on_enter);
@@ -197,7 +192,6 @@ int cmd_write_file(int, int) {
 }
 
 int cmd_append_file(int, int) {
-    if (core_state.restricted) return refuse_restricted();
     Buffer* buffer = text_state.current_buffer;
     if (!buffer) return FALSE;
     auto name = ask_file_name("Append file: ", CompletionAnswer::on_enter);
@@ -210,7 +204,6 @@ int cmd_append_file(int, int) {
 }
 
 int cmd_change_file_name(int, int) {
-    if (core_state.restricted) return refuse_restricted();
     Buffer* buffer = text_state.current_buffer;
     if (!buffer) return FALSE;
     std::string reply;

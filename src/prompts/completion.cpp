@@ -60,7 +60,7 @@ bool complete_listed_name(NameKind kind, std::string& reply, size_t limit) {
         });
         if (!agree) return false;
         if (!matched) {
-            if (!added) prompt_beep();
+            if (!added) sound_bell();
             return false;
         }
         if (proposed < 0) return true;
@@ -96,7 +96,7 @@ bool complete_file_name(std::string& reply, size_t limit) {
     });
     if (ambiguous) return false;
     if (count == 0) {
-        prompt_beep();
+        sound_bell();
         return false;
     }
     for (size_t i = n; i < common && reply.size() < limit; ++i) append_echoed(reply, candidate[i]);

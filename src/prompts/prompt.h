@@ -9,6 +9,7 @@
 #include "core/status.h"
 
 struct Buffer;
+struct CommandEntry;
 
 enum NameKind { NAME_BUFFER = 0, NAME_COMMAND = 1, NAME_FILE = 2 };
 
@@ -35,7 +36,7 @@ std::optional<std::string> prompt_name(std::optional<std::string_view> prompt,
                                        std::optional<std::string_view> default_text,
                                        NameKind kind, int maximum,
                                        CompletionAnswer answer = CompletionAnswer::at_once);
-CommandFunction prompt_command(std::string_view prompt);
+const CommandEntry* prompt_command(std::string_view prompt);
 Buffer* prompt_buffer(std::string_view prompt, std::string_view default_name, bool create);
 std::optional<std::string> prompt_file_name(std::string_view prompt,
                                             CompletionAnswer answer = CompletionAnswer::at_once);

@@ -159,7 +159,7 @@ std::optional<std::string> prompt_name(std::optional<std::string_view> prompt,
     }
 }
 
-CommandFunction prompt_command(std::string_view prompt) {
+const CommandEntry* prompt_command(std::string_view prompt) {
     std::optional<std::string> name = prompt_name(prompt, std::nullopt, NAME_COMMAND, 128);
     if (!name) return nullptr;
     return find_command(*name);

@@ -5,7 +5,3 @@
 inline void prompt_flush() {
     terminal().flush();
 }
-
-inline void prompt_beep() {
-    terminal().beep();
-}

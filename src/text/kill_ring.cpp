@@ -106,8 +106,7 @@ bool kill_empty() {
 }
 
 int cmd_yank(int, int n) {
-    Buffer* b = text_state.current_buffer;
-    if (b->modes & MD_VIEW) return refuse_in_view_mode();
+    if (in_view_mode()) return refuse_in_view_mode();
     if (n < 0) return FALSE;
     KillRing& ring = text_state.kill_ring;
     if (kill_empty()) {

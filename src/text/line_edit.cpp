@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "commands/movement.h"
+#include "core/assertion.h"
 #include "core/editor.h"
 #include "display/display.h"
 #include "display/message.h"
@@ -19,8 +20,6 @@ namespace {
 
 constexpr char LINE_BREAK = 0x0D;
 
-bool in_view_mode() { return text_state.current_buffer->modes & MD_VIEW; }
-
 // n bytes at the dot: copies of c, or the bytes of run when given.
 int insert_run(int32_t n, int c, const char* run) {
     Buffer* b = text_state.current_buffer;
@@ -34,10 +33,7 @@ int insert_run(int32_t n, int c, const char* run) {
     };
 
     if (line == b->header_line) {
-        if (o != 0) {
-            write_message("bug: linsert");
-            return FALSE;
-        }
+        if (!OZMIN_ASSERT(o == 0)) return FALSE;
         if (line_too_long(n)) return FALSE;
         Line* fresh = line_alloc_capacity(line_round_capacity(n));
         if (!fresh) return FALSE;

@@ -15,8 +15,9 @@ namespace {
 class LineCommands : public EditorFixture {
 protected:
     // Commands without a default key get one for the test.
-    void bind(const char* key, CommandFunction command) {
-        ASSERT_EQ(add_binding(parse_key_name(key), BIND_COMMAND, command, nullptr), TRUE);
+    void bind(const char* key, std::string_view command) {
+        ASSERT_NE(find_command(command), nullptr) << command;
+        ASSERT_EQ(add_binding(parse_key_name(key), BIND_COMMAND, find_command(command), nullptr), TRUE);
     }
 };
 
@@ -125,7 +126,7 @@ TEST_F(LineCommands, KillToEndOfLineFailuresReportFalse) {
 }
 
 TEST_F(LineCommands, InsertStringRepeatsTheReply) {
-    bind("FN1", cmd_insert_string);
+    bind("FN1", "insert-string");
     struct Case {
         const char* keys;
         const char* result;
@@ -146,7 +147,7 @@ TEST_F(LineCommands, InsertStringRepeatsTheReply) {
 }
 
 TEST_F(LineCommands, InsertStringRefusesInViewMode) {
-    bind("FN1", cmd_insert_string);
+    bind("FN1", "insert-string");
     set_current_text("x");
     text_state.current_buffer->modes |= MD_VIEW;
     type_keys("ESC 5 FN1\n\"ab\"\nESC");
@@ -155,7 +156,7 @@ TEST_F(LineCommands, InsertStringRefusesInViewMode) {
 }
 
 TEST_F(LineCommands, OverwriteStringTypesOver) {
-    bind("FN2", cmd_overwrite_string);
+    bind("FN2", "overwrite-string");
     set_current_text("abcdef");
     put_dot(1, 1);
     type_keys("ESC 2 FN2\n\"XY\"\nESC");
@@ -164,7 +165,7 @@ TEST_F(LineCommands, OverwriteStringTypesOver) {
 }
 
 TEST_F(LineCommands, MessageCommands) {
-    bind("FN3", cmd_write_message);
+    bind("FN3", "write-message");
     type_keys("FN3\n\"100%% done\"\nRET");
     EXPECT_EQ(message_line(), "100%% done");  // shown as typed, not as a format
     message_state.discmd = false;

@@ -56,27 +56,44 @@ TEST(CommandTable, SortedAndFoundByName) {
     ASSERT_EQ(command_count, 171);
     for (int i = 1; i < command_count; ++i)
         EXPECT_LT(command_table[i - 1].name, command_table[i].name) << command_table[i].name;
-    for (int i = 0; i < command_count; ++i) {
-        EXPECT_NE(command_table[i].function, nullptr) << command_table[i].name;
-        EXPECT_EQ(find_command(command_table[i].name), command_table[i].function) << command_table[i].name;
-    }
+    for (const CommandEntry& row : command_table)
+        EXPECT_EQ(find_command(row.name), &row) << row.name;
     EXPECT_EQ(find_command(""), nullptr);
     EXPECT_EQ(find_command("forward-char"), nullptr);
     EXPECT_EQ(find_command("zzz"), nullptr);
     EXPECT_EQ(find_command(std::string(300, 'a')), nullptr);
     // Two names, one function: the first in table order names it.
-    EXPECT_EQ(find_command("run"), find_command("execute-procedure"));
-    EXPECT_EQ(find_command("source"), find_command("execute-file"));
-    EXPECT_EQ(find_command("print"), cmd_write_message);
-    EXPECT_EQ(command_name(find_command("source")), "execute-file");
-    EXPECT_EQ(command_name(cmd_write_message), "print");
+    struct Pair {
+        const char* later;
+        const char* first;
+    } pairs[] = {{"run", "execute-procedure"}, {"source", "execute-file"}, {"write-message", "print"}};
+    for (const Pair& p : pairs) {
+        EXPECT_EQ(find_command(p.later)->function, find_command(p.first)->function) << p.later;
+        EXPECT_EQ(&command_primary(*find_command(p.later)), find_command(p.first)) << p.later;
+        EXPECT_EQ(&command_primary(*find_command(p.first)), find_command(p.first)) << p.first;
+    }
+    EXPECT_EQ(find_command("print")->function, cmd_write_message);
+    // Any other shared function would be named by whichever row a key happened to hold.
+    for (int i = 0; i < command_count; ++i) {
+        for (int j = i + 1; j < command_count; ++j) {
+            if (command_table[i].function && command_table[i].function == command_table[j].function) {
+                EXPECT_EQ(command_table[j].alias_of, command_table[i].name) << command_table[j].name;
+            }
+        }
+    }
 }
 
 using Bindings = EditorFixture;
 
 TEST_F(Bindings, UnbuiltCommandsRefuseByName) {
-    EXPECT_EQ(find_command("kill-region")(FALSE, 1), FALSE);
+    EXPECT_EQ(find_command("kill-region")->function, nullptr);
+    EXPECT_EQ(run_command(*find_command("kill-region"), FALSE, 1), FALSE);
     EXPECT_EQ(message_line(), "[Command not available: kill-region]");
+    // The second name of a function answers with the first, as its keys are named.
+    EXPECT_EQ(run_command(*find_command("run"), FALSE, 1), FALSE);
+    EXPECT_EQ(message_line(), "[Command not available: execute-procedure]");
+    type_keys("M-^S");
+    EXPECT_EQ(message_line(), "[Command not available: execute-file]");
     type_keys("^X? ^W");
     EXPECT_EQ(message_line(), ": describe-key ^W kill-region");
     type_keys("ESC f");  // folded to M-F
@@ -86,6 +103,12 @@ TEST_F(Bindings, UnbuiltCommandsRefuseByName) {
 TEST_F(Bindings, TableStartsWithTheDefaults) {
     EXPECT_EQ(binding_count(), DEFAULT_BINDING_COUNT);
     EXPECT_EQ(binding_row(DEFAULT_BINDING_COUNT)->kind, BIND_NONE);
+    for (int i = 0; i < DEFAULT_BINDING_COUNT; ++i) {  // in order, each holding its named row
+        const DefaultBinding& d = default_bindings[i];
+        EXPECT_EQ(binding_row(i)->code, parse_key_name(d.key)) << d.key;
+        EXPECT_EQ(binding_row(i)->kind, BIND_COMMAND) << d.key;
+        EXPECT_EQ(binding_row(i)->command, find_command(d.command)) << d.key;
+    }
     EXPECT_EQ(binding_name(find_binding(parse_key_name("^X^C"))), "exit-ozmin");
     EXPECT_EQ(binding_name(find_binding(parse_key_name("M-^S"))), "execute-file");
     EXPECT_EQ(binding_name(find_binding(parse_key_name("^X^G"))), "");
@@ -95,7 +118,7 @@ TEST_F(Bindings, TableStartsWithTheDefaults) {
 
 TEST_F(Bindings, FullTableRefusesNewKeysButRebinds) {
     for (int c = 0x20; binding_count() < BINDING_SLOTS - 1; ++c)
-        ASSERT_EQ(add_binding(KEY_SPEC | KEY_SHIFT | c, BIND_COMMAND, cmd_nop, nullptr), TRUE);
+        ASSERT_EQ(add_binding(KEY_SPEC | KEY_SHIFT | c, BIND_COMMAND, find_command("nop"), nullptr), TRUE);
     EXPECT_EQ(binding_count(), 299);
     EXPECT_EQ(run_with_arguments(cmd_bind_to_key, {"nop", "A-Z"}), FALSE);
     EXPECT_EQ(message_line(), "Binding table FULL!");
@@ -103,7 +126,7 @@ TEST_F(Bindings, FullTableRefusesNewKeysButRebinds) {
     EXPECT_EQ(binding_count(), 299);
     EXPECT_EQ(binding_row(299)->kind, BIND_NONE);
     EXPECT_EQ(run_with_arguments(cmd_bind_to_key, {"nop", "^A"}), TRUE);
-    EXPECT_EQ(find_binding(parse_key_name("^A"))->command, cmd_nop);
+    EXPECT_EQ(find_binding(parse_key_name("^A"))->command, find_command("nop"));
     EXPECT_EQ(binding_count(), 299);
 }
 
@@ -112,7 +135,7 @@ TEST_F(Bindings, TypedBindToKeyReplacesTheRow) {
     type_keys("M-K\n\"end-of-line\"\nRET ^A");
     EXPECT_EQ(message_line(), ": bind-to-key end-of-line ^A");
     EXPECT_EQ(find_binding(parse_key_name("^A")), before);
-    EXPECT_EQ(before->command, cmd_end_of_line);
+    EXPECT_EQ(before->command, find_command("end-of-line"));
     EXPECT_EQ(binding_count(), DEFAULT_BINDING_COUNT);
     EXPECT_EQ(run_with_arguments(cmd_bind_to_key, {"no-such-command", "^A"}), FALSE);
     EXPECT_EQ(message_line(), "[No such function]");
@@ -170,7 +193,7 @@ TEST_F(Bindings, SpecialKeysFollowTheirCommands) {
 TEST_F(Bindings, PrefixKeysBindRaw) {
     // Typed, the key after the command name is read raw: ^C itself, not a prefixed key.
     type_keys("M-K\n\"meta-prefix\"\nRET ^C");
-    EXPECT_EQ(find_binding(parse_key_name("^C"))->command, cmd_meta_prefix);
+    EXPECT_EQ(find_binding(parse_key_name("^C"))->command, find_command("meta-prefix"));
     type_keys("^C f");
     EXPECT_EQ(message_line(), "[Command not available: next-word]");
 }
@@ -239,7 +262,11 @@ TEST_F(Bindings, HooksAreSetByName) {
     EXPECT_EQ(set_hook(hook, ""), TRUE);
     EXPECT_EQ(hook.kind, BIND_NONE);
     EXPECT_EQ(core_state.wraphook.command, find_command("wrap-word"));
-    EXPECT_EQ(core_state.cmdhook.command, cmd_nop);
+    EXPECT_EQ(core_state.cmdhook.command, find_command("nop"));
+    // A hook holds the row it was named by and reports the function's first name.
+    EXPECT_EQ(set_hook(hook, "source"), TRUE);
+    EXPECT_EQ(hook.command, find_command("source"));
+    EXPECT_EQ(binding_name(&hook), "execute-file");
 }
 
 TEST(ContainsText, Cases) {

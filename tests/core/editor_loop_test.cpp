@@ -117,7 +117,7 @@ TEST_F(EditorLoop, AbortCommand) {
 
 TEST_F(EditorLoop, PrefixCommandOnAPrefixedKey) {
     // The second prefix's flag and a folded letter make the key.
-    add_binding(parse_key_name("^XQ"), BIND_COMMAND, cmd_meta_prefix, nullptr);
+    add_binding(parse_key_name("^XQ"), BIND_COMMAND, find_command("meta-prefix"), nullptr);
     type_keys("^X Q x");
     EXPECT_EQ(message_line(), "[Command not available: execute-named-command]");
     EXPECT_EQ(current_text(), "");
@@ -126,12 +126,12 @@ TEST_F(EditorLoop, PrefixCommandOnAPrefixedKey) {
 TEST_F(EditorLoop, CommandFlagsPassToTheNextCommand) {
     core_state.this_flag = 0;
     static int seen_last = -1;
-    static int (*probe)(int, int) = [](int, int) {
+    static const CommandEntry probe{"probe", [](int, int) {
         seen_last = core_state.last_flag;
         core_state.this_flag = CF_KILL;
         return TRUE;
-    };
-    add_binding(parse_key_name("A-P"), BIND_COMMAND, probe, nullptr);
+    }};
+    add_binding(parse_key_name("A-P"), BIND_COMMAND, &probe, nullptr);
     type_keys("A-P A-P");
     EXPECT_EQ(seen_last, CF_KILL);
     type_keys("x A-P");
@@ -151,6 +151,11 @@ TEST_F(EditorLoop, ProcedureBindingsDoNotRunYet) {
 
 TEST_F(EditorLoop, Refusals) {
     int beeps = memory_terminal.beeps;
+    EXPECT_FALSE(in_view_mode());
+    text_state.current_buffer->modes |= MD_VIEW;
+    EXPECT_TRUE(in_view_mode());
+    EXPECT_EQ(memory_terminal.beeps, beeps);
+    EXPECT_EQ(message_line(), "");
     EXPECT_EQ(refuse_in_view_mode(), FALSE);
     EXPECT_EQ(message_line(), "[Key illegal in VIEW mode]");
     EXPECT_EQ(refuse_restricted(), FALSE);
@@ -195,10 +200,11 @@ TEST_F(EditorLoop, GetKeyDecodesEvents) {
 TEST_F(EditorLoop, WrapHookRunsForASpacePastTheFillColumn) {
     static int wraps = 0;
     wraps = 0;
-    core_state.wraphook = KeyBinding{0, BIND_COMMAND, [](int, int) {
+    static const CommandEntry count_wraps{"count-wraps", [](int, int) {
         ++wraps;
         return TRUE;
-    }, nullptr};
+    }};
+    core_state.wraphook = KeyBinding{0, BIND_COMMAND, &count_wraps, nullptr};
     struct Case {
         int modes;
         int fillcol;

@@ -53,10 +53,11 @@ TEST_F(ExitCommands, ChangedBuffersAsk) {
 TEST_F(ExitCommands, ExitHookCanKeepTheEditorRunning) {
     static int calls = 0;
     calls = 0;
-    core_state.exithook = KeyBinding{0, BIND_COMMAND, [](int, int) {
+    static const CommandEntry keep_running{"keep-running", [](int, int) {
         if (++calls == 1) core_state.gflags &= ~GF_EXIT;
         return TRUE;
-    }, nullptr};
+    }};
+    core_state.exithook = KeyBinding{0, BIND_COMMAND, &keep_running, nullptr};
     SessionResult r = type_keys("^X ^C x ESC 0 ^X ^C");
     EXPECT_FALSE(r.script_ran_out);
     EXPECT_EQ(calls, 2);

@@ -52,7 +52,7 @@ TEST_F(KeyNames, EveryDefaultBindingRoundTrips) {
         int code = parse_key_name(d.key);
         EXPECT_EQ(key_name(code), d.key);
         EXPECT_TRUE(codes.insert(code).second) << "two default bindings of " << d.key;
-        EXPECT_FALSE(command_name(d.command).empty()) << d.key << " names no command";
+        EXPECT_NE(find_command(d.command), nullptr) << d.key << " names no command: " << d.command;
     }
 }
 

@@ -39,6 +39,17 @@ protected:
         macro_state.arguments.clear();
         return status;
     }
+    // The same through the command's row, as a key or a command line runs it.
+    int with_args(std::string_view command, std::vector<std::string> args) {
+        const CommandEntry* row = find_command(command);
+        if (!row) return -1;
+        macro_state.cmdline_active = true;
+        macro_state.arguments.assign(args.begin(), args.end());
+        int status = run_command(*row, FALSE, 1);
+        macro_state.cmdline_active = false;
+        macro_state.arguments.clear();
+        return status;
+    }
     Buffer* buffer() { return text_state.current_buffer; }
     Window* window() { return window_state.current_window; }
     std::string message() { return message_state.lastmesg; }
@@ -352,12 +363,17 @@ TEST_F(FileCommandsTest, RestrictedAndViewModeRefusals) {
     EXPECT_EQ(with_args(cmd_insert_file, {dir / "f"}), FALSE);
     EXPECT_EQ(message(), "[Key illegal in VIEW mode]");
     core_state.restricted = true;
-    for (CommandFunction fn : {cmd_find_file, cmd_view_file, cmd_read_file, cmd_insert_file,
-                               cmd_write_file, cmd_append_file, cmd_change_file_name}) {
+    for (std::string_view command : {"find-file", "view-file", "read-file", "insert-file",
+                                     "write-file", "append-file", "change-file-name"}) {
         message_state.lastmesg.clear();
-        EXPECT_EQ(with_args(fn, {dir / "f"}), FALSE);
-        EXPECT_EQ(message(), "[That command is RESTRICTED]");
+        EXPECT_EQ(with_args(command, {dir / "f"}), FALSE) << command;
+        EXPECT_EQ(message(), "[That command is RESTRICTED]") << command;
     }
+    // A key reaches the same refusal, before any prompt.
+    type_keys("^X^F");
+    EXPECT_EQ(message(), "[That command is RESTRICTED]");
+    EXPECT_EQ(with_args("save-file", {}), FALSE);  // not restricted: VIEW mode refuses it
+    EXPECT_EQ(message(), "[Key illegal in VIEW mode]");
 }
 
 TEST_F(FileCommandsTest, ShowFilesListsTheDirectory) {
@@ -375,8 +391,10 @@ TEST_F(FileCommandsTest, ShowFilesListsTheDirectory) {
 TEST_F(FileCommandsTest, ReadHookAndWriteHookRun) {
     static int reads, writes;
     reads = writes = 0;
-    core_state.readhook = {0, BIND_COMMAND, [](int, int) { reads++; return TRUE; }, nullptr};
-    core_state.writehook = {0, BIND_COMMAND, [](int, int) { writes++; return TRUE; }, nullptr};
+    static const CommandEntry count_reads{"count-reads", [](int, int) { reads++; return TRUE; }};
+    static const CommandEntry count_writes{"count-writes", [](int, int) { writes++; return TRUE; }};
+    core_state.readhook = {0, BIND_COMMAND, &count_reads, nullptr};
+    core_state.writehook = {0, BIND_COMMAND, &count_writes, nullptr};
     write_file(dir / "f", "x\n");
     read_file_into_buffer(dir / "f");
     write_buffer_to_file(dir / "g", "w");

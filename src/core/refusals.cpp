@@ -1,0 +1,26 @@
+// The bell and the two standing refusals: VIEW mode and restricted mode.
+#include "core/editor.h"
+#include "display/drivers/terminal.h"
+#include "display/message.h"
+#include "text/buffer.h"
+
+void sound_bell() {
+    terminal().beep();
+}
+
+bool in_view_mode() {
+    const Buffer* buffer = text_state.current_buffer;
+    return buffer && (buffer->modes & MD_VIEW);
+}
+
+int refuse_in_view_mode() {
+    sound_bell();
+    write_message("[Key illegal in VIEW mode]");
+    return FALSE;
+}
+
+int refuse_restricted() {
+    sound_bell();
+    write_message("[That command is RESTRICTED]");
+    return FALSE;
+}
