@@ -12,6 +12,7 @@
 #include "display/window.h"
 #include "files/file_commands.h"
 #include "files/file_io.h"
+#include "macro/functions.h"
 #include "text/buffer.h"
 #include "text/kill_ring.h"
 #include "text/undo.h"
@@ -66,7 +67,7 @@ const CommandEntry command_table[] = {
     {"delete-window", cmd_delete_window},
     {"describe-abbrevs", unbuilt_describe_abbrevs},
     {"describe-bindings", cmd_describe_bindings},
-    {"describe-functions", unbuilt_describe_functions},
+    {"describe-functions", cmd_describe_functions},
     {"describe-key", cmd_describe_key},
     {"describe-variables", unbuilt_describe_variables},
     {"detab-region", unbuilt_detab_region},
