@@ -12,6 +12,7 @@
 #include "display/window.h"
 #include "files/file_commands.h"
 #include "files/file_io.h"
+#include "macro/functions.h"
 #include "text/buffer.h"
 #include "text/kill_ring.h"
 #include "text/undo.h"
@@ -68,7 +69,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"delete-window", cmd_delete_window},
     {"describe-abbrevs", NOT_BUILT},
     {"describe-bindings", cmd_describe_bindings},
-    {"describe-functions", NOT_BUILT},
+    {"describe-functions", cmd_describe_functions},
     {"describe-key", cmd_describe_key},
     {"describe-variables", NOT_BUILT},
     {"detab-region", NOT_BUILT},

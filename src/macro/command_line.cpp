@@ -1,15 +1,116 @@
-// Arguments of a running command line. The macro language's tokenizer fills the
-// queue; commands take their arguments from it through the prompts.
+// Taking arguments from the running command line, and running one line.
 #include "macro/command_line.h"
 
-#include "core/status.h"
+#include "core/bindings.h"
+#include "core/editor.h"
+#include "display/message.h"
+#include "macro/expression.h"
+#include "macro/macro_services.h"
+#include "macro/tokenizer.h"
+#include "macro/value.h"
+#include "text/buffer.h"
 
-MacroState macro_state;
+namespace {
 
-int next_argument(std::string& out, int max_length) {
+// The only lookup of a command by name in the macro language.
+const CommandEntry* command_named(std::string_view name) { return find_command(name); }
+
+// Runs with cmdline_active set, and answers the status; $status keeps it.
+template <typename F> int run_with_line_arguments(F run) {
+    bool active = macro_state.cmdline_active;
+    macro_state.cmdline_active = true;
+    int status = run();
+    macro_state.cmdline_active = active;
+    macro_state.status = status;
+    return status;
+}
+
+int take_queued(std::string& out, size_t max_length) {
     if (macro_state.arguments.empty()) return FALSE;
     out = macro_state.arguments.front();
     macro_state.arguments.pop_front();
-    if (max_length >= 0 && static_cast<int>(out.size()) > max_length) out.resize(max_length);
+    if (out.size() > max_length) out.resize(max_length);
     return TRUE;
+}
+
+}  // namespace
+
+RunningLine::RunningLine(std::string_view text)
+    : saved_running(macro_state.line_running),
+      saved_text(macro_state.cmdline_text),
+      saved_cursor(macro_state.cmdline_cursor) {
+    macro_state.line_running = true;
+    macro_state.cmdline_text = text;
+    macro_state.cmdline_cursor = 0;
+}
+
+RunningLine::~RunningLine() {
+    macro_state.line_running = saved_running;
+    macro_state.cmdline_text = saved_text;
+    macro_state.cmdline_cursor = saved_cursor;
+}
+
+int next_argument(std::string& out, int max_length) {
+    size_t limit = max_length >= 0 ? static_cast<size_t>(max_length) : 0;
+    if (!macro_state.line_running) return take_queued(out, limit);
+    std::string token;
+    macro_state.cmdline_cursor =
+        next_token(macro_state.cmdline_text, macro_state.cmdline_cursor, token, TOKEN_SIZE);
+    bool active = macro_state.cmdline_active;
+    macro_state.cmdline_active = true;
+    std::optional<std::string> value = evaluate_token(token);
+    macro_state.cmdline_active = active;
+    if (!value) return FALSE;
+    out = std::move(*value);
+    if (out.size() > limit) out.resize(limit);
+    return TRUE;
+}
+
+int next_raw_token(std::string& out, int size) {
+    if (!macro_state.line_running) return take_queued(out, size > 0 ? size - 1 : 0);
+    macro_state.cmdline_cursor =
+        next_token(macro_state.cmdline_text, macro_state.cmdline_cursor, out, size);
+    return TRUE;
+}
+
+int run_macro_line(std::string_view text) {
+    if (macro_state.skip_level > 0) return TRUE;
+    // A copy: the command may change the buffer the line came from.
+    const std::string line(text);
+    RunningLine running(line);
+    int f = FALSE, n = 1;
+    core_state.last_flag = core_state.this_flag;
+    core_state.this_flag = 0;
+
+    std::string name;
+    int status = next_argument(name, static_cast<int>(VALUE_MAX));
+    if (status != TRUE) return status;
+    if (token_kind(name) != TokenKind::literal) {
+        // A count. Its value is evaluated once more; one that gives no value fails
+        // the line.
+        std::optional<std::string> count = evaluate_token(name);
+        if (!count) return FALSE;
+        f = TRUE;
+        n = to_number(*count);
+        status = next_argument(name, static_cast<int>(VALUE_MAX));
+        if (status != TRUE) return status;
+    }
+    if (const CommandEntry* command = command_named(name))
+        return run_with_line_arguments([&] { return run_command(*command, f, n); });
+
+    Buffer* procedure = find_buffer("[" + name + "]", false, 0);
+    if (!procedure) {
+        write_message("[No such function]");
+        return FALSE;
+    }
+    if (!macro_services.execute_procedure) {
+        write_message("[Procedures can not run yet]");
+        return FALSE;
+    }
+    return run_with_line_arguments([&] {
+        int result = TRUE;
+        for (int i = 0; i < n && result == TRUE; ++i)
+            result = macro_services.execute_procedure(procedure);
+        return result;
+    });
 }

@@ -1,14 +1,31 @@
-// The source of command arguments while a command line runs. The tokenizer and the
-// expression evaluator complete this; until then arguments are queued texts.
+// Running command lines: the arguments that commands ask for while a line runs are
+// its next tokens, each evaluated when it is taken.
 #pragma once
-#include <deque>
 #include <string>
+#include <string_view>
 
-struct MacroState {
-    bool cmdline_active = false;       // a command line supplies the arguments
-    std::deque<std::string> arguments; // arguments still to be taken, evaluated
-};
-extern MacroState macro_state;
+#include "macro/macro_state.h"
 
-// Takes the next argument (at most max_length characters) into out; FALSE when none.
+// The next token of the running line, evaluated, cut to max_length characters
+// (a missing token is the empty text); FALSE when it gives no value. While no line
+// runs, the next queued argument (FALSE when none is left).
 int next_argument(std::string& out, int max_length);
+// The next token of the running line as it stands, not evaluated, at most size - 1
+// characters; while no line runs, the next queued argument. FALSE when there is none.
+int next_raw_token(std::string& out, int size);
+// Makes `text` (owned by the caller, alive for the whole scope) the running command
+// line; the line that ran before is back when the scope ends, so lines run inside
+// lines (procedures, &call) leave the outer one where it was.
+struct RunningLine {
+    explicit RunningLine(std::string_view text);
+    ~RunningLine();
+    RunningLine(const RunningLine&) = delete;
+    RunningLine& operator=(const RunningLine&) = delete;
+    bool saved_running;
+    std::string_view saved_text;
+    size_t saved_cursor;
+};
+
+// Runs one command line: an optional count, then a command or procedure name and the
+// arguments it asks for. Answers the status of what ran, which also goes to $status.
+int run_macro_line(std::string_view text);

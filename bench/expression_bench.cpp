@@ -1,0 +1,68 @@
+// Cost of one counting line of a macro loop, "set %i &add %i 1": the line is
+// tokenized as it runs, the name taken without evaluation, the value evaluated
+// (a function whose arguments are a user variable and a number) and assigned back.
+// The set command is not built yet, so its steps are done here as it will do them.
+// Target: at most 2 microseconds per line.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "core/editor.h"
+#include "macro/command_line.h"
+#include "macro/tokenizer.h"
+#include "macro/value.h"
+#include "macro/variables.h"
+#include "support/session.h"
+
+namespace {
+
+constexpr int LINES = 200000;
+constexpr int RUNS = 5;
+constexpr double LIMIT_NS = 2000;
+
+// One "set" line: the command name, the variable name, then its value.
+bool run_set_line(const std::string& line) {
+    RunningLine running(line);
+    std::string command, name, value;
+    next_raw_token(command, TOKEN_SIZE);
+    next_raw_token(name, VARIABLE_NAME_SIZE);
+    VariableRef ref = find_variable(name, SCOPE_GLOBAL);
+    if (ref.kind == VariableKind::none) return false;
+    if (next_argument(value, static_cast<int>(VALUE_MAX)) != TRUE) return false;
+    return assign_variable(ref, value) == TRUE;
+}
+
+double time_lines() {
+    const std::string line = "set %i &add %i 1";
+    double best = 1e300;
+    for (int run = 0; run < RUNS; ++run) {
+        init_variables();
+        std::string start = "%i";
+        assign_variable(find_variable(start, SCOPE_GLOBAL), "0");
+        auto begin = std::chrono::steady_clock::now();
+        for (int i = 0; i < LINES; ++i)
+            if (!run_set_line(line)) return -1;
+        auto end = std::chrono::steady_clock::now();
+        if (user_variable_value("i") != number_text(LINES)) return -1;
+        best = std::min(best, std::chrono::duration<double, std::nano>(end - begin).count() / LINES);
+    }
+    return best;
+}
+
+}  // namespace
+
+int main() {
+    SessionOptions options;
+    run_session(options);  // a started editor; no keys, so it returns at once
+    time_lines();          // warm-up
+    double ns = time_lines();
+    if (ns < 0) {
+        std::printf("set %%i &add %%i 1: wrong result\n");
+        return 1;
+    }
+    std::printf("set %%i &add %%i 1: %8.1f ns/line (limit %.0f) %s\n", ns, LIMIT_NS,
+                ns <= LIMIT_NS ? "OK" : "TOO SLOW");
+    editor_reset_state();
+    return ns <= LIMIT_NS ? 0 : 1;
+}

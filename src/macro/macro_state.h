@@ -1,0 +1,27 @@
+// The macro language's editor-wide state.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/status.h"
+#include "macro/variables.h"
+
+struct MacroState {
+    bool cmdline_active = false;        // a command line supplies the arguments
+    std::deque<std::string> arguments;  // stand-in arguments, taken while no line runs
+    bool line_running = false;          // cmdline_text is a command line being read
+    std::string_view cmdline_text;      // that line (owned by run_macro_line)
+    size_t cmdline_cursor = 0;          // start of its unread rest
+    int skip_level = 0;                 // false !if branches being skipped
+    int status = TRUE;                  // $status: last command run from a line
+    std::string rval = "0";             // $rval: value of the last !return
+    int32_t seed = 1;                   // $seed: state of the random generator
+    int eval_depth = 0;                 // tokens being evaluated, one inside another
+    bool eval_too_deep = false;         // the depth limit was hit; the argument fails
+    // frames[0] is the global frame; the innermost frame is the last one.
+    std::vector<VariableFrame> frames{VariableFrame{nullptr, GLOBAL_SLOTS, {}}};
+};
+extern MacroState macro_state;
