@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr char LINE_BREAK = 0x0D;
-
 KillBuffer& current_kill() { return text_state.kill_ring.buffers[text_state.kill_ring.kill_index]; }
 
 KillChunk* new_chunk() {

@@ -12,6 +12,10 @@ struct Buffer;
 // joins that would pass it are refused with "%Line too long".
 constexpr int32_t LINE_MAX_LENGTH = 0x7FFFFFF0;
 
+// A line break inside a text handed to the primitives, held in a kill buffer or in an
+// undo record: a carriage return.
+constexpr char LINE_BREAK = 0x0D;
+
 // One line of a buffer's circular list through its header line. The text is stored
 // inline after the record; size and used are 32-bit, so lines are not limited to
 // 32767 bytes.

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr char LINE_BREAK = 0x0D;
-
 bool in_view_mode() { return text_state.current_buffer->modes & MD_VIEW; }
 
 // n bytes at the dot: copies of c, or the bytes of run when given.

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr char LINE_BREAK = 0x0D;
-
 constexpr std::string_view undo_kind_name(int kind) {
     switch (kind) {
     case UNDO_CMND: return "CMND";
