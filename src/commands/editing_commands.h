@@ -1,4 +1,4 @@
-// Character, line, mode and message commands.
+// Character, line, mode and message commands, and the kill-ring commands.
 #pragma once
 
 extern const char* const colour_names[16];  // "BLACK" ... "WHITE"
@@ -20,3 +20,8 @@ int cmd_clear_message_line(int f, int n);
 int cmd_write_message(int f, int n);
 int cmd_insert_string(int f, int n);
 int cmd_overwrite_string(int f, int n);
+int cmd_yank(int f, int n);
+int cmd_yank_pop(int f, int n);
+int cmd_cycle_ring(int f, int n);
+int cmd_delete_kill_ring(int f, int n);
+int cmd_insert_space(int f, int n);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/editing_commands.h"
 #include "core/editor.h"
 #include "support/editor_fixture.h"
 #include "text/kill_ring.h"

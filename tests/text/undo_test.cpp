@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/editing_commands.h"
 #include "core/bindings.h"
 #include "core/editor.h"
 #include "display/message.h"
