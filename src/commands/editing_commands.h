@@ -1,4 +1,4 @@
-// Character, line, mode and message commands, and the kill-ring commands.
+// Character, line, mode and message commands, and the kill-ring and undo commands.
 #pragma once
 
 extern const char* const colour_names[16];  // "BLACK" ... "WHITE"
@@ -25,3 +25,6 @@ int cmd_yank_pop(int f, int n);
 int cmd_cycle_ring(int f, int n);
 int cmd_delete_kill_ring(int f, int n);
 int cmd_insert_space(int f, int n);
+int cmd_undo(int f, int n);
+int cmd_delete_undos(int f, int n);
+int cmd_list_undos(int f, int n);

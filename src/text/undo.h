@@ -31,7 +31,3 @@ void discard_undo(Buffer* buffer);
 void discard_all_undo();
 // Releases the oldest record of a buffer; FALSE when it has none.
 bool shed_oldest_undo(Buffer* buffer);
-
-int cmd_undo(int f, int n);
-int cmd_delete_undos(int f, int n);
-int cmd_list_undos(int f, int n);
