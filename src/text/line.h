@@ -47,7 +47,6 @@ int delete_chars(long n, bool to_kill);
 int delete_newline();
 int append_line(Buffer* buffer, std::string_view text);
 std::string current_line_text();  // at most 127 bytes ($line)
-int replace_current_line(std::string_view text);
 
 // Links `line` before `before` in a list. Code that links or unlinks lines of a
 // buffer by other means must set the buffer's cached_line to nullptr.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commands/columns.h"
+#include "commands/editing_commands.h"
 #include "display/display.h"
 #include "display/drivers/memory_terminal.h"
 #include "display/drivers/terminal.h"

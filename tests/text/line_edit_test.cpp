@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "commands/editing_commands.h"
 #include "core/editor.h"
 #include "support/editor_fixture.h"
 #include "text/kill_ring.h"
