@@ -114,11 +114,7 @@ Buffer* find_buffer(std::string_view name, bool create, int flags) {
     return b;
 }
 
-int clear_buffer(Buffer* buffer) {
-    if (!(buffer->flags & BF_INVISIBLE) && (buffer->flags & BF_CHANGED)) {
-        int answer = prompt_yes_no("Discard changes");
-        if (answer != TRUE) return answer;
-    }
+void buffer_discard_text(Buffer* buffer) {
     buffer->flags &= ~BF_CHANGED;
     release_text(buffer);
     buffer->dot_line = buffer->header_line;
@@ -127,6 +123,14 @@ int clear_buffer(Buffer* buffer) {
     buffer->mark_offset.fill(0);
     buffer->first_column = 0;
     discard_undo(buffer);
+}
+
+int clear_buffer(Buffer* buffer) {
+    if (!(buffer->flags & BF_INVISIBLE) && (buffer->flags & BF_CHANGED)) {
+        int answer = prompt_yes_no("Discard changes");
+        if (answer != TRUE) return answer;
+    }
+    buffer_discard_text(buffer);
     return TRUE;
 }
 
@@ -187,12 +191,16 @@ int kill_buffer(Buffer* buffer) {
     discard_undo(buffer);
     int status = clear_buffer(buffer);
     if (status != TRUE) return status;
+    buffer_delete(buffer);
+    return TRUE;
+}
+
+void buffer_delete(Buffer* buffer) {
     Buffer** link = &text_state.buffer_list;
     while (*link && *link != buffer) link = &(*link)->next;
     if (*link) *link = buffer->next;
     if (text_state.current_buffer == buffer) text_state.current_buffer = nullptr;
     destroy_buffer(buffer);
-    return TRUE;
 }
 
 Buffer* default_next_buffer() {

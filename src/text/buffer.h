@@ -80,6 +80,11 @@ int kill_buffer(Buffer* buffer);
 Buffer* default_next_buffer();
 bool any_changed_buffer();
 Buffer* least_recently_used_buffer();
+// clear_buffer without its question: the text, saved positions and undo history go
+// and the buffer is no longer changed; every view of it ends at the header line.
+void buffer_discard_text(Buffer* buffer);
+// Unlinks a buffer that no view shows from buffer_list and releases it.
+void buffer_delete(Buffer* buffer);
 int make_buffer_list(bool all);
 // Releases every buffer (state reset for tests and shut-down).
 void free_all_buffers();
