@@ -8,6 +8,8 @@
 #include "core/bindings.h"
 #include "core/status.h"
 
+struct Buffer;
+
 constexpr int GF_READ_FIRST = 0x01;  // make the first named file's buffer current at start
 constexpr int GF_NO_REPAINT = 0x02;  // display: suppress full repaints
 constexpr int GF_EXIT = 0x04;        // set by request_exit; the exit hook may clear it
@@ -85,6 +87,23 @@ int refuse_restricted();
 int run_startup_file(std::string name);
 // The full name of a readable file, or empty when none is found.
 std::string find_on_path(std::string_view name, bool search_home);
+
+// The buffer operations with what the editor adds to the text model's part
+// (editor_buffers.cpp): the hooks and the first read of switching, the "Discard
+// changes" question of clearing, the bindings of a deleted procedure buffer.
+int clear_buffer(Buffer* buffer);
+int switch_to_buffer(Buffer* buffer);
+int kill_buffer(Buffer* buffer);
+// Fills "[Buffers]" (buffer_list.cpp).
+int make_buffer_list(bool all);
+
+int cmd_select_buffer(int f, int n);
+int cmd_next_buffer(int f, int n);
+int cmd_pop_buffer(int f, int n);
+int cmd_delete_buffer(int f, int n);
+int cmd_name_buffer(int f, int n);
+int cmd_list_buffers(int f, int n);
+int cmd_unmark_buffer(int f, int n);
 
 int cmd_abort_command(int f, int n);
 int cmd_begin_macro(int f, int n);

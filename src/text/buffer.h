@@ -74,9 +74,6 @@ struct TextState {
 extern TextState text_state;
 
 Buffer* find_buffer(std::string_view name, bool create, int flags);
-int clear_buffer(Buffer* buffer);
-int switch_to_buffer(Buffer* buffer);
-int kill_buffer(Buffer* buffer);
 Buffer* default_next_buffer();
 bool any_changed_buffer();
 Buffer* least_recently_used_buffer();
@@ -85,16 +82,7 @@ Buffer* least_recently_used_buffer();
 void buffer_discard_text(Buffer* buffer);
 // Unlinks a buffer that no view shows from buffer_list and releases it.
 void buffer_delete(Buffer* buffer);
-int make_buffer_list(bool all);
 // Releases every buffer (state reset for tests and shut-down).
 void free_all_buffers();
 // The buffer's text, each line followed by "\n" (tests and tools).
 std::string buffer_text(const Buffer* buffer);
-
-int cmd_select_buffer(int f, int n);
-int cmd_next_buffer(int f, int n);
-int cmd_pop_buffer(int f, int n);
-int cmd_delete_buffer(int f, int n);
-int cmd_name_buffer(int f, int n);
-int cmd_list_buffers(int f, int n);
-int cmd_unmark_buffer(int f, int n);
