@@ -1,5 +1,7 @@
 // The editor's side of buffers: switching runs the hooks and reads a file named at
 // start-up, clearing asks before changes go, deleting drops the buffer's bindings.
+#include <initializer_list>
+
 #include "core/bindings.h"
 #include "core/editor.h"
 #include "display/message.h"
@@ -17,6 +19,14 @@ void copy_window_position(Window* to, const Window* from) {
     to->mark_line = from->mark_line;
     to->mark_offset = from->mark_offset;
     to->first_column = from->first_column;
+}
+
+// A hook that runs a deleted procedure would run freed memory: it runs nothing instead.
+void remove_procedure_hooks(Buffer* buffer) {
+    CoreState& s = core_state;
+    for (KeyBinding* hook : {&s.cmdhook, &s.wraphook, &s.readhook, &s.writehook, &s.bufhook,
+                             &s.exbhook, &s.exithook})
+        if (hook->kind == BIND_PROCEDURE && hook->procedure == buffer) *hook = KeyBinding{};
 }
 
 }  // namespace
@@ -76,7 +86,7 @@ int kill_buffer(Buffer* buffer) {
         return FALSE;
     }
     // Asked before anything goes: a buffer kept at "Discard changes" keeps its key
-    // bindings, parameters and undo history too.
+    // bindings, hooks, parameters and undo history too.
     if (!(buffer->flags & BF_INVISIBLE) && (buffer->flags & BF_CHANGED)) {
         int answer = prompt_yes_no("Discard changes");
         if (answer != TRUE) return answer;
@@ -84,6 +94,7 @@ int kill_buffer(Buffer* buffer) {
     }
     buffer->params.clear();
     remove_procedure_bindings(buffer);
+    remove_procedure_hooks(buffer);
     discard_undo(buffer);
     int status = clear_buffer(buffer);
     if (status != TRUE) return status;

@@ -119,6 +119,26 @@ TEST_F(BufferTest, DeletingAChangedBufferAsksBeforeDroppingAnything) {
     EXPECT_EQ(find_binding(parse_key_name("M-^A")), nullptr);
 }
 
+TEST_F(BufferTest, DeletingAProcedureBufferClearsTheHooksThatNameIt) {
+    KeyBinding CoreState::*const hooks[] = {&CoreState::cmdhook,  &CoreState::wraphook,
+                                            &CoreState::readhook, &CoreState::writehook,
+                                            &CoreState::bufhook,  &CoreState::exbhook,
+                                            &CoreState::exithook};
+    for (KeyBinding CoreState::*hook : hooks) {
+        Buffer* proc = find_buffer("[doomed]", true, BF_INVISIBLE);
+        Buffer* kept = find_buffer("[kept]", true, BF_INVISIBLE);
+        core_state.*hook = KeyBinding{0, BIND_PROCEDURE, nullptr, proc};
+        KeyBinding& other = hook == &CoreState::cmdhook ? core_state.exithook : core_state.cmdhook;
+        other = KeyBinding{0, BIND_PROCEDURE, nullptr, kept};
+        ASSERT_EQ(kill_buffer(proc), TRUE);
+        EXPECT_EQ((core_state.*hook).kind, BIND_NONE);
+        EXPECT_EQ((core_state.*hook).procedure, nullptr);
+        EXPECT_EQ(run_hook(core_state.*hook), TRUE);  // runs nothing, reads no freed buffer
+        EXPECT_EQ(other.procedure, kept);  // a hook naming another buffer stays
+        other = KeyBinding{};
+    }
+}
+
 TEST_F(BufferTest, ClearingAChangedBufferAsks) {
     Buffer* b = find_buffer("work", true, 0);
     append_line(b, "keep");
