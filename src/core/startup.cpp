@@ -114,6 +114,7 @@ void init_editor(const char* first_buffer_name) {
     text_state.current_buffer = main_buffer;
     screen->active_window = screen->first_window;
     window_state.current_window = screen->first_window;
+    text_state.current_view = screen->first_window;
     window_state.window_list = screen->first_window;
 }
 

@@ -10,6 +10,7 @@
 #include "text/line.h"
 
 struct UndoRecord;
+struct View;
 
 constexpr int BF_INVISIBLE = 0x01;  // not offered, not listed, not counted as changed
 constexpr int BF_CHANGED = 0x02;    // text differs from the file
@@ -40,7 +41,8 @@ struct Buffer {
                                       // count them, so they survive narrowing)
     Line* narrow_bottom = nullptr;    // lines hidden below it
     bool active = true;               // the text is loaded
-    int view_count = 0;               // windows (all screens) showing the buffer
+    int view_count = 0;               // views (windows of all screens) showing the buffer
+    View* views = nullptr;            // those views, linked by next_view
     int exec_count = 0;               // executions as a macro in progress
     int flags = 0;                    // BF_ flags
     int modes = 0;                    // MD_ bits
@@ -64,6 +66,7 @@ struct Buffer {
 struct TextState {
     Buffer* buffer_list = nullptr;    // first buffer, ordered by name
     Buffer* current_buffer = nullptr; // buffer of current_window
+    View* current_view = nullptr;     // current_window: the view whose dot the primitives edit
     int use_counter = 0;              // increased at every switch of buffer
     KillRing kill_ring;               // the 16 kill buffers
     bool undoflag = true;             // $undoflag
