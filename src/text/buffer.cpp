@@ -5,14 +5,11 @@
 
 #include "core/bindings.h"
 #include "core/editor.h"
-#include "display/message.h"
-#include "display/window.h"
-#include "files/file_commands.h"
-#include "prompts/prompt.h"
 #include "text/line.h"
 #include "text/line_internal.h"
 #include "text/memory.h"
 #include "text/undo.h"
+#include "text/view.h"
 
 TextState text_state;
 
@@ -33,8 +30,7 @@ void release_chain(Line* line) {
 // Every line of the buffer's list goes; every position on them ends at the header.
 void release_text(Buffer* buffer) {
     Line* header = buffer->header_line;
-    for_each_window([&](Window* w) {
-        if (w->buffer != buffer) return;
+    for (View* w = buffer->views; w; w = w->next_view) {
         w->top_line = header;
         w->dot_line = header;
         w->dot_offset = 0;
@@ -44,7 +40,7 @@ void release_text(Buffer* buffer) {
                 w->mark_offset[i] = 0;
             }
         }
-    });
+    }
     Line* line = header->next;
     while (line != header) {
         Line* next = line->next;

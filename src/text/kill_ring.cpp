@@ -1,15 +1,9 @@
 // The kill ring and the commands that yank from it.
 #include "text/kill_ring.h"
 
-#include <algorithm>
-
-#include "commands/movement.h"
-#include "core/editor.h"
+#include "core/status.h"
 #include "display/message.h"
-#include "display/window.h"
 #include "text/buffer.h"
-#include "text/line.h"
-#include "text/line_internal.h"
 #include "text/memory.h"
 
 namespace {

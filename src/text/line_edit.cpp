@@ -14,6 +14,7 @@
 #include "text/line.h"
 #include "text/line_internal.h"
 #include "text/undo.h"
+#include "text/view.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ bool in_view_mode() { return text_state.current_buffer->modes & MD_VIEW; }
 // n bytes at the dot: copies of c, or the bytes of run when given.
 int insert_run(int32_t n, int c, const char* run) {
     Buffer* b = text_state.current_buffer;
-    Window* cw = window_state.current_window;
+    View* cw = text_state.current_view;
     Line* line = cw->dot_line;
     int32_t o = cw->dot_offset;
     char first = run ? run[0] : static_cast<char>(c);
@@ -69,8 +70,8 @@ int insert_run(int32_t n, int c, const char* run) {
     }
     fill(target->text() + o);
 
-    line_move_top_lines(line, target);
-    line_for_each_position([&](Line*& l, int32_t& offset, bool current_dot) {
+    line_move_top_lines(b, line, target);
+    line_for_each_position(b, [&](Line*& l, int32_t& offset, bool current_dot) {
         if (l != line) return;
         l = target;
         if (offset > o || current_dot) offset += n;
@@ -80,8 +81,8 @@ int insert_run(int32_t n, int c, const char* run) {
 }
 
 // Positions inside [s, s + count) of line go to s; those after it move back.
-void fix_deleted_span(Line* line, int32_t s, int32_t count) {
-    line_for_each_position([&](Line*& l, int32_t& offset, bool) {
+void fix_deleted_span(Buffer* b, Line* line, int32_t s, int32_t count) {
+    line_for_each_position(b, [&](Line*& l, int32_t& offset, bool) {
         if (l != line) return;
         if (offset >= s + count) offset -= count;
         else if (offset > s) offset = s;
@@ -92,7 +93,7 @@ void fix_deleted_span(Line* line, int32_t s, int32_t count) {
 int join_lines(bool& removed) {
     removed = false;
     Buffer* b = text_state.current_buffer;
-    Window* cw = window_state.current_window;
+    View* cw = text_state.current_view;
     Line* l = cw->dot_line;
     Line* header = b->header_line;
     if (l == header) return FALSE;
@@ -120,8 +121,8 @@ int join_lines(bool& removed) {
         int32_t n = line_number(b, l);
         std::memcpy(l->text() + l->used, m->text(), static_cast<size_t>(m->used));
         l->used += m->used;
-        line_move_top_lines(m, l);
-        line_for_each_position([&](Line*& p, int32_t& offset, bool) {
+        line_move_top_lines(b, m, l);
+        line_for_each_position(b, [&](Line*& p, int32_t& offset, bool) {
             if (p == m) {
                 p = l;
                 offset += old_used;
@@ -140,9 +141,9 @@ int join_lines(bool& removed) {
     std::memcpy(joined->text(), l->text(), static_cast<size_t>(l->used));
     std::memcpy(joined->text() + l->used, m->text(), static_cast<size_t>(m->used));
     joined->used = l->used + m->used;
-    line_move_top_lines(l, joined);
-    line_move_top_lines(m, joined);
-    line_for_each_position([&](Line*& p, int32_t& offset, bool) {
+    line_move_top_lines(b, l, joined);
+    line_move_top_lines(b, m, joined);
+    line_for_each_position(b, [&](Line*& p, int32_t& offset, bool) {
         if (p == l) {
             p = joined;
         } else if (p == m) {
@@ -191,7 +192,7 @@ int insert_chars(int n, int c) {
 int insert_newline() {
     if (in_view_mode()) return refuse_in_view_mode();
     Buffer* b = text_state.current_buffer;
-    Window* cw = window_state.current_window;
+    View* cw = text_state.current_view;
     Line* l = cw->dot_line;
     int32_t o = std::clamp<int32_t>(cw->dot_offset, 0, l->used);
     Line* first = line_alloc_capacity(o);
@@ -203,8 +204,8 @@ int insert_newline() {
     std::memmove(l->text(), l->text() + o, static_cast<size_t>(l->used - o));
     l->used -= o;
     line_link_before_in(b, first, l);
-    line_move_top_lines(l, first);
-    line_for_each_position([&](Line*& p, int32_t& offset, bool) {
+    line_move_top_lines(b, l, first);
+    line_for_each_position(b, [&](Line*& p, int32_t& offset, bool) {
         if (p != l) return;
         if (offset < o) p = first;
         else offset -= o;
@@ -221,7 +222,7 @@ int delete_newline() {
 int delete_chars(long n, bool to_kill) {
     if (in_view_mode()) return refuse_in_view_mode();
     Buffer* b = text_state.current_buffer;
-    Window* cw = window_state.current_window;
+    View* cw = text_state.current_view;
     Line* header = b->header_line;
     while (n > 0) {
         Line* l = cw->dot_line;
@@ -247,7 +248,7 @@ int delete_chars(long n, bool to_kill) {
         record_undo(UNDO_DSTR, chunk, l->text() + o);
         std::memmove(l->text() + o, l->text() + o + chunk, static_cast<size_t>(l->used - o - chunk));
         l->used -= chunk;
-        fix_deleted_span(l, o, chunk);
+        fix_deleted_span(b, l, o, chunk);
         n -= chunk;
     }
     while (n < 0) {
@@ -279,7 +280,7 @@ int delete_chars(long n, bool to_kill) {
         cw->dot_offset = o;
         std::memmove(l->text() + s, l->text() + o, static_cast<size_t>(l->used - o));
         l->used -= chunk;
-        fix_deleted_span(l, s, chunk);
+        fix_deleted_span(b, l, s, chunk);
         n += chunk;
     }
     return TRUE;
@@ -300,7 +301,7 @@ int insert_string(std::string_view text) {
     text_state.undo_suspended = true;
     int status = TRUE;
     int32_t inserted = 0;
-    Window* cw = window_state.current_window;
+    View* cw = text_state.current_view;
     while (!text.empty()) {
         size_t cr = text.find(LINE_BREAK);
         size_t run = cr == std::string_view::npos ? text.size() : cr;
@@ -330,7 +331,7 @@ int insert_string(std::string_view text) {
 
 int overwrite_char(int c) {
     if (in_view_mode()) return refuse_in_view_mode();
-    Window* cw = window_state.current_window;
+    View* cw = text_state.current_view;
     Line* l = cw->dot_line;
     if (cw->dot_offset < l->used) {
         int hardtab = display_state.hardtab;
@@ -358,7 +359,7 @@ int overwrite_string(std::string_view text) {
 }
 
 std::string current_line_text() {
-    Window* cw = window_state.current_window;
+    View* cw = text_state.current_view;
     if (!cw || !cw->dot_line) return {};
     std::string_view v = cw->dot_line->view();
     return std::string(v.substr(0, std::min<size_t>(v.size(), 127)));

@@ -7,17 +7,13 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <vector>
 
-#include "commands/movement.h"
 #include "core/status.h"
-#include "core/keys.h"
 #include "display/message.h"
-#include "display/window.h"
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text/line_internal.h"
+#include "text/view.h"
 
 namespace {
 
@@ -30,6 +26,17 @@ void set_insert_end(UndoRecord* r, int32_t line, int32_t offset, int32_t count) 
         r->end_line = line;
         r->end_offset = offset + count;
     }
+}
+
+// The dot of the view to the start of line n (n >= 1; past the last line: the end of
+// the buffer), as goto-line with an argument moves it.
+void goto_line_start(View* view, int32_t n) {
+    Line* header = view->buffer->header_line;
+    Line* line = header->next;
+    while (--n > 0 && line != header) line = line->next;
+    if (view->dot_line != line) view->flags |= WIN_MOVED;
+    view->dot_line = line;
+    view->dot_offset = 0;
 }
 
 // Lines hidden above a narrowed region. Records count lines from the true top of the
@@ -45,7 +52,7 @@ int32_t hidden_above(const Buffer* b) {
 void record_undo(int kind, int32_t count, const char* data) {
     if (!text_state.undoflag || text_state.undo_suspended) return;
     Buffer* b = text_state.current_buffer;
-    Window* cw = window_state.current_window;
+    View* cw = text_state.current_view;
     if (!b || !cw || !cw->dot_line) return;
     UndoRecord* top = b->undo_list;
     if (top && top->kind == UNDO_CMND && kind == UNDO_CMND) return;
@@ -96,7 +103,7 @@ void record_undo(int kind, int32_t count, const char* data) {
 
 int undo_one() {
     if (!text_state.undoflag) return FALSE;
-    Window* cw = window_state.current_window;
+    View* cw = text_state.current_view;
     Buffer* b = cw->buffer;
     UndoRecord* r = b->undo_list;
     if (!r) return TRUE;
@@ -117,7 +124,7 @@ int undo_one() {
     }
     bool was_suspended = text_state.undo_suspended;
     text_state.undo_suspended = true;
-    cmd_goto_line(TRUE, target);
+    goto_line_start(cw, target);
     cw->dot_offset = std::clamp<int32_t>(r->offset, 0, cw->dot_line->used);
     int status = TRUE;
     switch (r->kind) {
