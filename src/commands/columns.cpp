@@ -14,7 +14,7 @@ int clamp_column(long long column) { return column > INT_MAX ? INT_MAX : static_
 }  // namespace
 
 long long column_after(long long column, unsigned char c) {
-    int hardtab = display_state.hardtab;
+    int hardtab = text_state.hardtab;
     if (c == '\t' && hardtab > 0) return column + hardtab - column % hardtab;
     if (display_state.disphigh && c >= 128) {
         column += 2;

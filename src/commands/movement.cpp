@@ -80,7 +80,7 @@ bool movement_backward_char() {
 
 int32_t movement_goal_offset(const Line* line) {
     // Bytes above 127 count one column here whatever $disphigh says.
-    int hardtab = display_state.hardtab;
+    int hardtab = text_state.hardtab;
     long long column = 0;
     for (int32_t i = 0; i < line->used; ++i) {
         unsigned char c = line->at(i);

@@ -26,7 +26,6 @@ struct CoreState {
     bool exit_requested = false;  // the loop returns exit_value at its next pass
     int exit_value = 0;           // process exit status
     int gflags = GF_READ_FIRST;   // $gflags
-    int gmode = 0;                // $gmode: modes given to every new buffer
     bool restricted = false;      // "-r": file and shell commands refuse
     bool pause_pending = false;   // an error report is on screen; wait for a key
     int this_flag = 0;            // CF_ flags of the running command

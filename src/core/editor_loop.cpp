@@ -91,7 +91,7 @@ bool is_prefix_binding(const KeyBinding& b) {
 // A tab that still spans columns after this one survives typing in OVER mode.
 bool replaces_char_under_dot(const Buffer* buffer, const Window* window) {
     if (buffer->modes & MD_REP) return true;
-    int hardtab = display_state.hardtab;
+    int hardtab = text_state.hardtab;
     if (window->dot_line->at(window->dot_offset) != '\t' || hardtab == 0) return true;
     return current_column() % hardtab == hardtab - 1;
 }

@@ -4,6 +4,7 @@
 
 #include "display/display.h"
 #include "display/drivers/terminal.h"
+#include "text/buffer.h"
 
 DisplayState display_state;
 
@@ -38,10 +39,10 @@ void virtual_put(int byte) {
     auto& ds = display_state;
     byte &= 0xFF;
     int columns = terminal().columns;
-    if (byte == '\t' && ds.hardtab > 0) {
+    if (byte == '\t' && text_state.hardtab > 0) {
         do {
             virtual_put(' ');
-        } while ((ds.tab_base + ds.vt_column) % ds.hardtab != 0 && ds.vt_column <= columns);
+        } while ((ds.tab_base + ds.vt_column) % text_state.hardtab != 0 && ds.vt_column <= columns);
         return;
     }
     if (ds.vt_column >= columns) {

@@ -86,7 +86,7 @@ Buffer* find_buffer(std::string_view name, bool create, int flags) {
     b->dot_line = header;
     b->last_used = text_state.use_counter;
     b->flags = flags;
-    b->modes = core_state.gmode;
+    b->modes = text_state.gmode;
     b->name = std::string(name);
 
     Buffer*& first = text_state.buffer_list;

@@ -72,6 +72,9 @@ struct TextState {
     bool undoflag = true;             // $undoflag
     bool undo_suspended = false;      // records are not made while set
     bool yankflag = false;            // $yankflag: yank/insert-file leave dot at the start
+    int gmode = 0;                    // $gmode: modes given to every new buffer
+    int hardtab = 8;                  // $hardtab: columns between tab stops (overwriting
+                                      //   and the display read it)
     long memory_fail_count = 0;       // test hook: raw allocations still to fail (-1: all)
 };
 extern TextState text_state;

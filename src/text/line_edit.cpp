@@ -334,7 +334,7 @@ int overwrite_char(int c) {
     View* cw = text_state.current_view;
     Line* l = cw->dot_line;
     if (cw->dot_offset < l->used) {
-        int hardtab = display_state.hardtab;
+        int hardtab = text_state.hardtab;
         bool replace = true;
         if (l->at(cw->dot_offset) == '\t' && hardtab != 0)
             replace = cw->dot_offset % hardtab == hardtab - 1;

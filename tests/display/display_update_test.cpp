@@ -219,12 +219,12 @@ TEST_F(DisplayTest, RenderingRules) {
         {8, false, "a\x01" "b\x7F", "a^Ab^?"},
     };
     for (const Case& c : cases) {
-        display_state.hardtab = c.hardtab;
+        text_state.hardtab = c.hardtab;
         display_state.disphigh = c.disphigh;
         text(c.line + "\n");
         EXPECT_EQ(screen_row(0), c.shown) << c.line;
     }
-    display_state.hardtab = 8;
+    text_state.hardtab = 8;
     display_state.disphigh = false;
     text(std::string(79, 'a') + "bc\n" + std::string(80, 'z') + "\n" + std::string(79, 'y') + "\n");
     EXPECT_EQ(screen_row(0), std::string(79, 'a') + "$");

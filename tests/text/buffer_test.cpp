@@ -218,7 +218,7 @@ TEST_F(BufferTest, ListingLayout) {
     b->modes = MD_WRAP | MD_EXACT;
     Buffer* c = find_buffer("cold", true, 0);
     c->active = false;
-    core_state.gmode = MD_CMODE;
+    text_state.gmode = MD_CMODE;
     ASSERT_EQ(make_buffer_list(false), TRUE);
     Buffer* list = find_buffer("[Buffers]", false, 0);
     std::string text = buffer_text(list);
