@@ -23,6 +23,12 @@ void sound_bell() {
     if (terminal().beep) terminal().beep();
 }
 
+// The text primitives refuse to change a VIEW buffer with a message only: the bell
+// for each refusal is rung here, once the command returns.
+void ring_for_view_refusals() {
+    for (; text_state.view_refusals > 0; --text_state.view_refusals) sound_bell();
+}
+
 bool type_ahead_waiting() { return terminal().type_ahead && terminal().type_ahead(); }
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
@@ -127,7 +133,9 @@ int execute_binding(const KeyBinding& binding, int f, int n) {
     if (binding.kind == BIND_COMMAND) {
         if (!binding.command) return TRUE;
         record_undo(UNDO_CMND, 0, nullptr);
-        return binding.command(f, n);
+        int status = binding.command(f, n);
+        ring_for_view_refusals();
+        return status;
     }
     if (binding.kind == BIND_PROCEDURE) {
         // n is a repetition count: zero or a negative count runs nothing.
@@ -168,6 +176,7 @@ int execute_key(int code, int f, int n) {
     }
     s.this_flag = 0;
     int status = self_insert(code, n);
+    ring_for_view_refusals();
     buffer = text_state.current_buffer;
     if (buffer->modes & MD_ASAVE) {
         if (--s.acount <= 0) {

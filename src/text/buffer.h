@@ -76,6 +76,8 @@ struct TextState {
     int hardtab = 8;                  // $hardtab: columns between tab stops (overwriting
                                       //   and the display read it)
     long memory_fail_count = 0;       // test hook: raw allocations still to fail (-1: all)
+    int view_refusals = 0;            // edits of a VIEW buffer the primitives refused and
+                                      //   the dispatcher has not yet rung the bell for
 };
 extern TextState text_state;
 

@@ -20,6 +20,14 @@ namespace {
 
 bool in_view_mode() { return text_state.current_buffer->modes & MD_VIEW; }
 
+// The refusal of an edit of a VIEW buffer: the message here, the bell from the
+// dispatcher, which counts view_refusals.
+int refuse_view_edit() {
+    ++text_state.view_refusals;
+    write_message("[Key illegal in VIEW mode]");
+    return FALSE;
+}
+
 // n bytes at the dot: copies of c, or the bytes of run when given.
 int insert_run(int32_t n, int c, const char* run) {
     Buffer* b = text_state.current_buffer;
@@ -176,21 +184,21 @@ void trim_string_record(UndoRecord* record, int32_t inserted) {
 }  // namespace
 
 int line_insert_bytes(std::string_view bytes) {
-    if (in_view_mode()) return refuse_in_view_mode();
+    if (in_view_mode()) return refuse_view_edit();
     if (bytes.empty()) return TRUE;
     if (line_too_long(static_cast<int64_t>(bytes.size()))) return FALSE;
     return insert_run(static_cast<int32_t>(bytes.size()), 0, bytes.data());
 }
 
 int insert_chars(int n, int c) {
-    if (in_view_mode()) return refuse_in_view_mode();
+    if (in_view_mode()) return refuse_view_edit();
     if (n == 0) return TRUE;
     if (n < 0) return FALSE;
     return insert_run(n, c, nullptr);
 }
 
 int insert_newline() {
-    if (in_view_mode()) return refuse_in_view_mode();
+    if (in_view_mode()) return refuse_view_edit();
     Buffer* b = text_state.current_buffer;
     View* cw = text_state.current_view;
     Line* l = cw->dot_line;
@@ -214,13 +222,13 @@ int insert_newline() {
 }
 
 int delete_newline() {
-    if (in_view_mode()) return refuse_in_view_mode();
+    if (in_view_mode()) return refuse_view_edit();
     bool removed;
     return join_lines(removed);
 }
 
 int delete_chars(long n, bool to_kill) {
-    if (in_view_mode()) return refuse_in_view_mode();
+    if (in_view_mode()) return refuse_view_edit();
     Buffer* b = text_state.current_buffer;
     View* cw = text_state.current_view;
     Line* header = b->header_line;
@@ -288,7 +296,7 @@ int delete_chars(long n, bool to_kill) {
 
 int insert_string(std::string_view text) {
     if (text.empty()) return TRUE;
-    if (in_view_mode()) return refuse_in_view_mode();
+    if (in_view_mode()) return refuse_view_edit();
     if (line_too_long(static_cast<int64_t>(text.size()))) {
         write_message("%%Can not insert string");
         return FALSE;
@@ -330,7 +338,7 @@ int insert_string(std::string_view text) {
 }
 
 int overwrite_char(int c) {
-    if (in_view_mode()) return refuse_in_view_mode();
+    if (in_view_mode()) return refuse_view_edit();
     View* cw = text_state.current_view;
     Line* l = cw->dot_line;
     if (cw->dot_offset < l->used) {
@@ -347,7 +355,7 @@ int overwrite_char(int c) {
 }
 
 int overwrite_string(std::string_view text) {
-    if (in_view_mode()) return refuse_in_view_mode();
+    if (in_view_mode()) return refuse_view_edit();
     for (char ch : text) {
         int s = ch == LINE_BREAK ? insert_newline() : overwrite_char(static_cast<unsigned char>(ch));
         if (s != TRUE) {
