@@ -3,8 +3,7 @@
 
 #include <new>
 
-#include "core/bindings.h"
-#include "core/editor.h"
+#include "core/status.h"
 #include "text/line.h"
 #include "text/line_internal.h"
 #include "text/memory.h"

@@ -4,11 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "commands/movement.h"
-#include "core/editor.h"
-#include "display/display.h"
+#include "core/status.h"
 #include "display/message.h"
-#include "display/window.h"
 #include "text/buffer.h"
 #include "text/kill_ring.h"
 #include "text/line.h"
