@@ -1,6 +1,8 @@
-// Lines and the text primitives. Every primitive works at the dot of current_window
-// in current_buffer and keeps every window's dot, marks and top line valid on every
-// screen, sets window update flags, marks the buffer changed and records undo.
+// Lines and the text primitives. Every primitive works at the dot of
+// text_state.current_view in current_buffer. It keeps valid the dot, marks and top
+// line of every view of that buffer (its windows on every screen) and the buffer's
+// saved dot and marks, sets those views' update flags, marks the buffer changed and
+// records undo. A VIEW-mode buffer is refused with a message (and view_refusals).
 #pragma once
 #include <cstdint>
 #include <string>
