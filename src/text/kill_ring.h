@@ -24,7 +24,7 @@ struct KillRing {
     long yank_length = 0; // characters inserted by the last yank
 };
 
-int kill_insert(bool at_front, int c);
+[[nodiscard]] int kill_insert(bool at_front, int c);
 void kill_clear();
 // Empties all 16 kill buffers and releases their chunks (state reset).
 void kill_ring_reset();

@@ -40,14 +40,14 @@ void line_release(Line* line);
 void line_free(Line* line);
 void line_changed(int flag);
 
-int insert_chars(int n, int c);
-int insert_string(std::string_view text);
-int overwrite_char(int c);
-int overwrite_string(std::string_view text);
-int insert_newline();
-int delete_chars(long n, bool to_kill);
-int delete_newline();
-int append_line(Buffer* buffer, std::string_view text);
+[[nodiscard]] int insert_chars(int n, int c);
+[[nodiscard]] int insert_string(std::string_view text);
+[[nodiscard]] int overwrite_char(int c);
+[[nodiscard]] int overwrite_string(std::string_view text);
+[[nodiscard]] int insert_newline();
+[[nodiscard]] int delete_chars(long n, bool to_kill);
+[[nodiscard]] int delete_newline();
+[[nodiscard]] int append_line(Buffer* buffer, std::string_view text);
 std::string current_line_text();  // at most 127 bytes ($line)
 
 // Links `line` before `before` in a list. Code that links or unlinks lines of a

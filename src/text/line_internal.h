@@ -33,7 +33,7 @@ void line_replace_in(Buffer* b, Line* old, Line* replacement);
 
 // Inserts bytes at the dot exactly as given (0x0D stays a byte), as insert_chars does
 // for one repeated byte; one INSC record covers them.
-int line_insert_bytes(std::string_view bytes);
+[[nodiscard]] int line_insert_bytes(std::string_view bytes);
 
 // fn(line, offset, is_current_dot) for the dot and set marks of every view of b and
 // for b's saved dot and marks: the only positions that may point into b's lines.

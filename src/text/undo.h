@@ -26,7 +26,7 @@ inline void record_undo_char(int kind, int32_t count, int c) {
     char ch = static_cast<char>(c);
     record_undo(kind, count, &ch);
 }
-int undo_one();
+[[nodiscard]] int undo_one();
 void discard_undo(Buffer* buffer);
 void discard_all_undo();
 // Releases the oldest record of a buffer; FALSE when it has none.

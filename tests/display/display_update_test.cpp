@@ -367,7 +367,7 @@ TEST_F(DisplayTest, HighlightBetweenMarksTenAndEleven) {
     // A mark whose line is not in the buffer highlights nothing.
     display_state.hilight = 10;
     Buffer* other = find_buffer("elsewhere", true, 0);
-    append_line(other, "x");
+    EXPECT_EQ(append_line(other, "x"), TRUE);
     cw()->mark_line[11] = other->header_line->next;
     update_display(true);
     update_display(true);

@@ -86,14 +86,14 @@ TEST_F(BufferTest, DeletingADisplayedOrExecutingBufferIsRefused) {
     EXPECT_EQ(kill_buffer(busy), FALSE);
     EXPECT_EQ(message_line(), "%Can not kill an executing buffer");
     busy->exec_count = 0;
-    append_line(busy, "text");
+    EXPECT_EQ(append_line(busy, "text"), TRUE);
     EXPECT_EQ(kill_buffer(busy), TRUE);
     EXPECT_EQ(find_buffer("busy", false, 0), nullptr);
 }
 
 TEST_F(BufferTest, DeletingAChangedBufferAsksBeforeDroppingAnything) {
     Buffer* b = find_buffer("proc", true, 0);
-    append_line(b, "keep");
+    EXPECT_EQ(append_line(b, "keep"), TRUE);
     b->flags |= BF_CHANGED;
     b->param_count = 1;
     b->params = {"%who"};
@@ -141,7 +141,7 @@ TEST_F(BufferTest, DeletingAProcedureBufferClearsTheHooksThatNameIt) {
 
 TEST_F(BufferTest, ClearingAChangedBufferAsks) {
     Buffer* b = find_buffer("work", true, 0);
-    append_line(b, "keep");
+    EXPECT_EQ(append_line(b, "keep"), TRUE);
     b->flags |= BF_CHANGED;
     memory_terminal.script = "n";
     memory_terminal.script_pos = 0;
@@ -211,8 +211,8 @@ TEST_F(BufferTest, LastUsedFollowsSwitches) {
 
 TEST_F(BufferTest, ListingLayout) {
     Buffer* b = find_buffer("notes", true, 0);
-    append_line(b, "ab");
-    append_line(b, "c");
+    EXPECT_EQ(append_line(b, "ab"), TRUE);
+    EXPECT_EQ(append_line(b, "c"), TRUE);
     b->file_name = "notes.txt";
     b->flags |= BF_CHANGED | BF_TRUNCATED;
     b->modes = MD_WRAP | MD_EXACT;
@@ -235,7 +235,7 @@ TEST_F(BufferTest, ListingWidensFieldsTooWideForTheirColumns) {
     b->last_used = 1234567;
     b->undo_count = 123456789;
     std::string long_line(12345677, 'x');
-    append_line(b, long_line);  // size 12345678: eight digits
+    EXPECT_EQ(append_line(b, long_line), TRUE);  // size 12345678: eight digits
     b->file_name = "a-file-name-long-enough-to-pass-column-fifty.txt";
     display_state.dispundo = true;
     ASSERT_EQ(make_buffer_list(true), TRUE);
@@ -254,7 +254,7 @@ TEST_F(BufferTest, CommandLineFileIsListedInactiveUntilShown) {
 
 TEST_F(BufferTest, KillBufferReleasesLinesHiddenByNarrowing) {
     Buffer* b = find_buffer("narrow", true, 0);
-    append_line(b, "visible");
+    EXPECT_EQ(append_line(b, "visible"), TRUE);
     Line* hidden = line_alloc(6);
     hidden->next = nullptr;
     b->narrow_top = hidden;  // released with the buffer (ASan sees a leak otherwise)
