@@ -1,4 +1,4 @@
-// Buffers: the list ordered by name, creating, clearing, switching and deleting.
+// Buffers: the list ordered by name, creating, discarding the text and deleting.
 #include "text/buffer.h"
 
 #include <new>

@@ -1,4 +1,4 @@
-// The kill ring and the commands that yank from it.
+// The kill ring: adding to the current kill buffer, emptying it, moving to the next.
 #include "text/kill_ring.h"
 
 #include "core/status.h"

@@ -1,4 +1,4 @@
-// The line record: allocation, linking, freeing with the window fix-up, the
+// The line record: allocation, linking, freeing with the fix-up of the views, the
 // buffer-changed bookkeeping, list-buffer appends and line numbers.
 #include "text/line.h"
 

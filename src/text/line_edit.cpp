@@ -1,5 +1,5 @@
 // The text primitives: insertion, line breaks, deletion and joins at the dot of the
-// current window, each with the fix-up of every window's dot, marks and top line.
+// current view, each with the fix-up of the dot, marks and top line of the buffer's views.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
