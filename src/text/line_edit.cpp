@@ -17,8 +17,8 @@ namespace {
 
 bool in_view_mode() { return text_state.current_buffer->modes & MD_VIEW; }
 
-// The refusal of an edit of a VIEW buffer: the message here, the bell from the
-// dispatcher, which counts view_refusals.
+// Refuses an edit of a VIEW buffer. The message is written here; the dispatcher rings
+// the bell for each refusal counted in view_refusals.
 int refuse_view_edit() {
     ++text_state.view_refusals;
     write_message("[Key illegal in VIEW mode]");

@@ -29,8 +29,8 @@ struct View {
     int first_column = 0;            // $fcol; saved with dot and marks by the last view
 };
 
-// The view shows buffer from now on: buffer->view_count grows and the view joins
-// buffer->views. Its positions are the caller's to set.
+// The view, showing no buffer yet, shows buffer from now on: buffer->view_count grows
+// and the view joins buffer->views. Its positions are the caller's to set.
 void view_attach(View* view, Buffer* buffer);
 // The view shows no buffer any more. When it was the buffer's last view, its dot,
 // marks and first column are saved in the buffer for the next view to start from.
