@@ -89,7 +89,8 @@ std::string find_on_path(std::string_view name, bool search_home);
 
 // The buffer operations with what the editor adds to the text model's part
 // (editor_buffers.cpp): the hooks and the first read of switching, the "Discard
-// changes" question of clearing, the bindings of a deleted procedure buffer.
+// changes" question of clearing and deleting, the bindings and hooks that name a
+// deleted procedure buffer.
 int clear_buffer(Buffer* buffer);
 int switch_to_buffer(Buffer* buffer);
 int kill_buffer(Buffer* buffer);

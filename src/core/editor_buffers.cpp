@@ -1,5 +1,6 @@
 // The editor's side of buffers: switching runs the hooks and reads a file named at
-// start-up, clearing asks before changes go, deleting drops the buffer's bindings.
+// start-up, clearing asks before changes go, deleting drops the bindings and hooks
+// that name the buffer.
 #include <initializer_list>
 
 #include "core/bindings.h"
