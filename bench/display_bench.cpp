@@ -51,17 +51,17 @@ int main() {
     Window* w = window_state.current_window;
     w->dot_offset = 20;
     update_display(true);
-    insert_chars(1, 'x');  // the first change also redraws the mode line ("*")
+    (void)insert_chars(1, 'x');  // the first change also redraws the mode line ("*")
     update_display(true);
     double typing = 0;
     for (int i = 0; i < keys; ++i) {
-        insert_chars(1, 'x');
+        (void)insert_chars(1, 'x');
         double t0 = cpu_seconds();
         update_display(true);
         typing += cpu_seconds() - t0;
         // Keep the line's length steady so every pass does the same work.
         w->dot_offset -= 1;
-        delete_chars(1, false);
+        (void)delete_chars(1, false);
         update_display(true);
     }
     typing /= keys;

@@ -26,7 +26,7 @@ void fill(long lines) {
     b->flags &= ~BF_CHANGED;
     clear_buffer(b);
     std::string text(60, 'x');
-    for (long i = 0; i < lines; ++i) append_line(b, text);
+    for (long i = 0; i < lines; ++i) (void)append_line(b, text);
     Window* w = window_state.current_window;
     w->dot_line = b->header_line->prev;  // end of the last line
     w->dot_offset = w->dot_line->used;

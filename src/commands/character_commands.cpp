@@ -36,7 +36,7 @@ int cmd_buffer_position(int, int) {
     const Line* header = w->buffer->header_line;
     long long lines = 0, chars = 0;
     long long lines_before = 0, chars_before = 0;
-    int at_dot = '\r';
+    int at_dot = LINE_BREAK;
     bool found = false;
     for (const Line* l = header->next; l != header; l = l->next) {
         if (l == w->dot_line) {

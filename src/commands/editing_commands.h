@@ -1,5 +1,6 @@
-// Character, line, mode and message commands.
+// Character, line, mode and message commands, and the kill-ring and undo commands.
 #pragma once
+#include <string_view>
 
 extern const char* const colour_names[16];  // "BLACK" ... "WHITE"
 
@@ -20,3 +21,15 @@ int cmd_clear_message_line(int f, int n);
 int cmd_write_message(int f, int n);
 int cmd_insert_string(int f, int n);
 int cmd_overwrite_string(int f, int n);
+
+// Replaces the dot line by text, the old text going into the kill ring ($line).
+int replace_current_line(std::string_view text);
+
+int cmd_yank(int f, int n);
+int cmd_yank_pop(int f, int n);
+int cmd_cycle_ring(int f, int n);
+int cmd_delete_kill_ring(int f, int n);
+int cmd_insert_space(int f, int n);
+int cmd_undo(int f, int n);
+int cmd_delete_undos(int f, int n);
+int cmd_list_undos(int f, int n);

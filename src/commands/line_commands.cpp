@@ -126,3 +126,35 @@ int cmd_kill_to_end_of_line(int f, int n) {
 int cmd_insert_string(int f, int n) { return insert_repeated(false, f, n); }
 
 int cmd_overwrite_string(int f, int n) { return insert_repeated(true, f, n); }
+
+int replace_current_line(std::string_view text) {
+    if (in_view_mode()) return refuse_in_view_mode();
+    Buffer* b = text_state.current_buffer;
+    Window* cw = window_state.current_window;
+    Line* header = b->header_line;
+    cw->dot_offset = 0;
+    Line* l = cw->dot_line;
+    if (l == header) return FALSE;
+    bool last = l->next == header;
+    if (!(core_state.last_flag & CF_KILL)) kill_next();
+    core_state.this_flag |= CF_KILL;
+    record_undo_char(UNDO_CPOS, 0, 0);
+    int s = delete_chars(long{l->used} + 1, true);
+    if (s != TRUE) return s;
+    if (last) {
+        // The last line went with its line break: make it again rather than adding
+        // an empty line after the new text.
+        s = insert_newline();
+        if (s != TRUE) return s;
+        cw->dot_line = header->prev;
+        cw->dot_offset = 0;
+        cw->flags |= WIN_MOVED;
+        return insert_string(text);
+    }
+    s = insert_string(text);
+    if (s != TRUE) return s;
+    s = insert_newline();
+    if (s != TRUE) return s;
+    cmd_previous_line(TRUE, 1);
+    return s;
+}

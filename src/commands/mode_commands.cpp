@@ -55,7 +55,7 @@ int adjust_mode(bool add, bool global) {
         write_message("No such mode!");
         return FALSE;
     }
-    int& modes = global ? core_state.gmode : text_state.current_buffer->modes;
+    int& modes = global ? text_state.gmode : text_state.current_buffer->modes;
     if (add) {
         modes |= bit;
         if (bit == MD_OVER) modes &= ~MD_REP;

@@ -81,7 +81,7 @@ bool movement_backward_char() {
 
 int32_t movement_goal_offset(const Line* line) {
     // Bytes above 127 count one column here whatever $disphigh says.
-    DrawRules rules{display_state.hardtab, false};
+    DrawRules rules{text_state.hardtab, false};
     long long column = 0;
     for (int32_t i = 0; i < line->used; ++i) {
         long long next = column_after(column, line->at(i), rules);

@@ -8,6 +8,8 @@
 #include "core/bindings.h"
 #include "core/status.h"
 
+struct Buffer;
+
 constexpr int GF_READ_FIRST = 0x01;  // make the first named file's buffer current at start
 constexpr int GF_NO_REPAINT = 0x02;  // display: suppress full repaints
 constexpr int GF_EXIT = 0x04;        // set by request_exit; the exit hook may clear it
@@ -24,7 +26,6 @@ struct CoreState {
     bool exit_requested = false;  // the loop returns exit_value at its next pass
     int exit_value = 0;           // process exit status
     int gflags = GF_READ_FIRST;   // $gflags
-    int gmode = 0;                // $gmode: modes given to every new buffer
     bool restricted = false;      // "-r": file and shell commands refuse
     bool pause_pending = false;   // an error report is on screen; wait for a key
     int this_flag = 0;            // CF_ flags of the running command
@@ -82,8 +83,6 @@ bool keyboard_interrupted();
 constexpr int INTERRUPT_STEPS = 1024;
 // The bell: every beep the editor makes.
 void sound_bell();
-// True when the current buffer is in VIEW mode.
-bool in_view_mode();
 // The bell, "[Key illegal in VIEW mode]" and FALSE; whatever would change the current
 // buffer guards with `if (in_view_mode()) return refuse_in_view_mode();`.
 int refuse_in_view_mode();
@@ -93,6 +92,24 @@ int refuse_restricted();
 int run_startup_file(std::string name);
 // The full name of a readable file, or empty when none is found.
 std::string find_on_path(std::string_view name, bool search_home);
+
+// The buffer operations with what the editor adds to the text model's part
+// (editor_buffers.cpp): the hooks and the first read of switching, the "Discard
+// changes" question of clearing and deleting, the bindings and hooks that name a
+// deleted procedure buffer.
+int clear_buffer(Buffer* buffer);
+int switch_to_buffer(Buffer* buffer);
+int kill_buffer(Buffer* buffer);
+// Fills "[Buffers]" (buffer_list.cpp).
+int make_buffer_list(bool all);
+
+int cmd_select_buffer(int f, int n);
+int cmd_next_buffer(int f, int n);
+int cmd_pop_buffer(int f, int n);
+int cmd_delete_buffer(int f, int n);
+int cmd_name_buffer(int f, int n);
+int cmd_list_buffers(int f, int n);
+int cmd_unmark_buffer(int f, int n);
 
 int cmd_abort_command(int f, int n);
 int cmd_begin_macro(int f, int n);

@@ -19,6 +19,12 @@ CoreState core_state;
 
 namespace {
 
+// The text primitives refuse to change a VIEW buffer with a message only: the bell
+// for each refusal is rung here, once the command returns.
+void ring_for_view_refusals() {
+    for (; text_state.view_refusals > 0; --text_state.view_refusals) sound_bell();
+}
+
 bool type_ahead_waiting() { return terminal().type_ahead(); }
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
@@ -88,7 +94,7 @@ bool is_prefix_binding(const KeyBinding& b) {
 // A tab that still spans columns after this one survives typing in OVER mode.
 bool replaces_char_under_dot(const Buffer* buffer, const Window* window) {
     if (buffer->modes & MD_REP) return true;
-    int hardtab = display_state.hardtab;
+    int hardtab = text_state.hardtab;
     if (window->dot_line->at(window->dot_offset) != '\t' || hardtab == 0) return true;
     return current_column() % hardtab == hardtab - 1;
 }
@@ -124,7 +130,9 @@ int execute_binding(const KeyBinding& binding, int f, int n) {
     if (binding.kind == BIND_COMMAND) {
         if (!binding.command) return TRUE;
         record_undo(UNDO_CMND, 0, nullptr);
-        return run_command(*binding.command, f, n);
+        int status = run_command(*binding.command, f, n);
+        ring_for_view_refusals();
+        return status;
     }
     if (binding.kind == BIND_PROCEDURE) {
         // n is a repetition count: zero or a negative count runs nothing.
@@ -165,6 +173,7 @@ int execute_key(int code, int f, int n) {
     }
     s.this_flag = 0;
     int status = self_insert(code, n);
+    ring_for_view_refusals();
     buffer = text_state.current_buffer;
     if (buffer->modes & MD_ASAVE) {
         if (--s.acount <= 0) {

@@ -8,11 +8,6 @@ void sound_bell() {
     terminal().beep();
 }
 
-bool in_view_mode() {
-    const Buffer* buffer = text_state.current_buffer;
-    return buffer && (buffer->modes & MD_VIEW);
-}
-
 int refuse_in_view_mode() {
     sound_bell();
     write_message("[Key illegal in VIEW mode]");

@@ -5,6 +5,7 @@
 #include "display/display.h"
 #include "display/drivers/terminal.h"
 #include "display/message.h"
+#include "text/line.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ int echo_visible_text(std::string_view text, int column, int limit) {
 int echo_visible_char(int c) {
     c &= 0xFF;
     int width = 1;
-    if (c == '\r') {
+    if (c == LINE_BREAK) {
         put_text("<NL>");
         width = 4;
     } else if (c < 0x20 || c == 0x7F) {

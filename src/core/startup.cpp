@@ -122,6 +122,7 @@ void init_editor(const char* first_buffer_name) {
     text_state.current_buffer = main_buffer;
     screen->active_window = screen->first_window;
     window_state.current_window = screen->first_window;
+    text_state.current_view = screen->first_window;
     window_state.window_list = screen->first_window;
 }
 
@@ -189,13 +190,13 @@ void process_command_line(int argc, char** argv) {
     Buffer* first = first_file_buffer.empty() ? nullptr : find_buffer(first_file_buffer, false, 0);
     if (first && (core_state.gflags & GF_READ_FIRST)) {
         switch_to_buffer(first);
-        first->modes |= core_state.gmode;
+        first->modes |= text_state.gmode;
         update_display(true);
         std::string last = message_state.lastmesg;
         write_message("%s", last);
         if (main_buffer && main_buffer != first) kill_buffer(main_buffer);
     } else {
-        if (main_buffer) main_buffer->modes |= core_state.gmode;
+        if (main_buffer) main_buffer->modes |= text_state.gmode;
         // The first update repaints the whole screen: keep a complaint about an option.
         if (message_state.message_present) {
             update_display(true);

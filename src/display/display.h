@@ -34,7 +34,6 @@ struct DisplayState {
     bool hscroll = true;             // $hscroll
     int hjump = 1;                   // $hjump
     bool disphigh = false;           // $disphigh
-    int hardtab = 8;                 // $hardtab
     int hilight = 10;                // $hilight
     bool posflag = false;            // $posflag
     bool timeflag = false;           // $timeflag

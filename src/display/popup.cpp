@@ -93,7 +93,7 @@ bool popup_redraw() {
 
 int popup_list(Buffer* buffer) {
     if (!buffer) return FALSE;
-    append_line(buffer, barrier);
+    (void)append_line(buffer, barrier);  // without memory for it the list shows without it
     if (!display_state.opened) return TRUE;
     terminal_state.mouse_move_enabled = false;
     const Line* end = buffer->header_line;

@@ -60,6 +60,7 @@ Screen* make_screen(std::string_view name, Buffer* buffer) {
         screen_state.screen_list = s;
         window_state.window_list = w;
         window_state.current_window = w;
+        text_state.current_view = w;
         text_state.current_buffer = buffer;
     } else {
         Screen* last = screen_state.screen_list;
@@ -102,6 +103,7 @@ int switch_screen(Screen* screen, bool announce) {
     screen_state.screen_list = screen;
     window_state.window_list = screen->first_window;
     window_state.current_window = screen->active_window ? screen->active_window : screen->first_window;
+    text_state.current_view = window_state.current_window;
     text_state.current_buffer = window_state.current_window ? window_state.current_window->buffer : nullptr;
     check_screen_size();
     flag_all_windows();
@@ -146,5 +148,6 @@ void free_all_screens() {
     screen_state.screen_list = nullptr;
     window_state.window_list = nullptr;
     window_state.current_window = nullptr;
+    text_state.current_view = nullptr;
     window_state.saved_window = nullptr;
 }

@@ -5,6 +5,7 @@
 #include "display/byte_cells.h"
 #include "display/display.h"
 #include "display/drivers/terminal.h"
+#include "text/buffer.h"
 
 DisplayState display_state;
 
@@ -39,9 +40,9 @@ void virtual_put(int byte) {
     auto& ds = display_state;
     byte &= 0xFF;
     int columns = terminal().columns;
-    if (tab_is_stop(static_cast<unsigned char>(byte), ds.hardtab)) {
+    if (tab_is_stop(static_cast<unsigned char>(byte), text_state.hardtab)) {
         // Tab stops count from the start of the line, hidden columns included.
-        long long stop = next_tab_stop(ds.tab_base + ds.vt_column, ds.hardtab) - ds.tab_base;
+        long long stop = next_tab_stop(ds.tab_base + ds.vt_column, text_state.hardtab) - ds.tab_base;
         do {
             put_plain(' ');
         } while (ds.vt_column < stop && ds.vt_column <= columns);

@@ -20,23 +20,9 @@ void flag_all_windows() {
     for (Window* w = window_state.window_list; w; w = w->next) w->flags |= WIN_REDRAW | WIN_MODELINE;
 }
 
-void window_attach(Window* window, Buffer* buffer) {
-    window->buffer = buffer;
-    if (buffer) ++buffer->view_count;
-}
+void window_attach(Window* window, Buffer* buffer) { view_attach(window, buffer); }
 
-void window_release_buffer(Window* window) {
-    Buffer* bp = window->buffer;
-    if (!bp) return;
-    window->buffer = nullptr;
-    if (--bp->view_count > 0) return;
-    bp->view_count = 0;
-    bp->dot_line = window->dot_line;
-    bp->dot_offset = window->dot_offset;
-    bp->mark_line = window->mark_line;
-    bp->mark_offset = window->mark_offset;
-    bp->first_column = window->first_column;
-}
+void window_release_buffer(Window* window) { view_detach(window); }
 
 void window_free(Window* window) {
     if (!window) return;
@@ -48,6 +34,7 @@ void window_free(Window* window) {
 
 void select_window(Window* window) {
     window_state.current_window = window;
+    text_state.current_view = window;
     text_state.current_buffer = window->buffer;
     flag_mode_lines();
 }
@@ -124,6 +111,7 @@ void window_fit_rows(int rows) {
     last->text_rows = std::max(rows - 1 - last->top_row, 0);
     for (Window* w = first; w; w = w->next) w->flags |= WIN_REDRAW | WIN_MODELINE;
     if (!window_state.current_window) window_state.current_window = first;
+    text_state.current_view = window_state.current_window;
     text_state.current_buffer = window_state.current_window->buffer;
     if (Screen* s = current_screen()) s->first_window = first;
 }

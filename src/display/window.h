@@ -5,29 +5,17 @@
 
 #include "core/status.h"
 #include "text/buffer.h"
+#include "text/view.h"
 
-constexpr int WIN_REFRAME = 0x01;  // recompute the top line around the dot
-constexpr int WIN_MOVED = 0x02;    // the dot moved to another line
-constexpr int WIN_EDITED = 0x04;   // text changed on the dot line only
-constexpr int WIN_REDRAW = 0x08;   // rebuild every row
-constexpr int WIN_MODELINE = 0x10; // rebuild the mode line
-constexpr int WIN_COLOUR = 0x20;   // colours changed
-
-struct Window {
+// A window is a view (buffer, dot, marks, top line, update flags and first column,
+// kept valid by the text model) placed on the terminal rows.
+struct Window : View {
     Window* next = nullptr;          // next window down; nullptr for the bottom one
-    Buffer* buffer = nullptr;        // buffer shown
-    Line* top_line = nullptr;        // line on the first text row
-    Line* dot_line = nullptr;
-    int32_t dot_offset = 0;
-    std::array<Line*, NUM_MARKS> mark_line{};  // nullptr: mark not set
-    std::array<int32_t, NUM_MARKS> mark_offset{};
     int top_row = 0;                 // terminal row of the first text row
     int text_rows = 0;               // mode line is on top_row + text_rows
     int reframe_row = 0;             // 0 centre, >0 from the top, <0 from the bottom
-    int flags = 0;                   // WIN_ flags
     int foreground = 15;
     int background = 0;
-    int first_column = 0;            // $fcol
 };
 
 // Window list globals of the current screen.

@@ -1,4 +1,5 @@
 // describe-functions: the function table as a listing buffer.
+#include "core/editor.h"
 #include "core/status.h"
 #include "display/message.h"
 #include "display/window.h"

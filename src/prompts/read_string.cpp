@@ -9,6 +9,7 @@
 #include "macro/command_line.h"
 #include "prompts/prompt.h"
 #include "prompts/prompt_terminal.h"
+#include "text/line.h"
 
 namespace {
 
@@ -19,11 +20,11 @@ bool is_control(unsigned char c) { return c < 32 || c == 127; }
 void erase_stored(unsigned char c) {
     echo_input("\b \b");
     if (is_control(c)) echo_input("\b \b");
-    if (c == 13) echo_input("\b\b  \b\b");
+    if (c == LINE_BREAK) echo_input("\b\b  \b\b");
 }
 
 void echo_stored(unsigned char c) {
-    if (c == 13) {
+    if (c == LINE_BREAK) {
         echo_input("<NL>");
     } else if (is_control(c)) {
         char shown[2] = {'^', static_cast<char>(c ^ 0x40)};

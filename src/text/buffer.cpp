@@ -1,18 +1,14 @@
-// Buffers: the list ordered by name, creating, clearing, switching and deleting.
+// Buffers: the list ordered by name, creating, discarding the text and deleting.
 #include "text/buffer.h"
 
 #include <new>
 
-#include "core/bindings.h"
-#include "core/editor.h"
-#include "display/message.h"
-#include "display/window.h"
-#include "files/file_commands.h"
-#include "prompts/prompt.h"
+#include "core/status.h"
 #include "text/line.h"
 #include "text/line_internal.h"
 #include "text/memory.h"
 #include "text/undo.h"
+#include "text/view.h"
 
 TextState text_state;
 
@@ -33,8 +29,7 @@ void release_chain(Line* line) {
 // Every line of the buffer's list goes; every position on them ends at the header.
 void release_text(Buffer* buffer) {
     Line* header = buffer->header_line;
-    for_each_window([&](Window* w) {
-        if (w->buffer != buffer) return;
+    for (View* w = buffer->views; w; w = w->next_view) {
         w->top_line = header;
         w->dot_line = header;
         w->dot_offset = 0;
@@ -44,7 +39,7 @@ void release_text(Buffer* buffer) {
                 w->mark_offset[i] = 0;
             }
         }
-    });
+    }
     Line* line = header->next;
     while (line != header) {
         Line* next = line->next;
@@ -71,14 +66,6 @@ void destroy_buffer(Buffer* buffer) {
     memory_free(buffer);
 }
 
-void copy_window_position(Window* to, const Window* from) {
-    to->dot_line = from->dot_line;
-    to->dot_offset = from->dot_offset;
-    to->mark_line = from->mark_line;
-    to->mark_offset = from->mark_offset;
-    to->first_column = from->first_column;
-}
-
 }  // namespace
 
 Buffer* find_buffer(std::string_view name, bool create, int flags) {
@@ -98,7 +85,7 @@ Buffer* find_buffer(std::string_view name, bool create, int flags) {
     b->dot_line = header;
     b->last_used = text_state.use_counter;
     b->flags = flags;
-    b->modes = core_state.gmode;
+    b->modes = text_state.gmode;
     b->name = std::string(name);
 
     Buffer*& first = text_state.buffer_list;
@@ -114,11 +101,7 @@ Buffer* find_buffer(std::string_view name, bool create, int flags) {
     return b;
 }
 
-int clear_buffer(Buffer* buffer) {
-    if (!(buffer->flags & BF_INVISIBLE) && (buffer->flags & BF_CHANGED)) {
-        int answer = prompt_yes_no("Discard changes");
-        if (answer != TRUE) return answer;
-    }
+void buffer_discard_text(Buffer* buffer) {
     buffer->flags &= ~BF_CHANGED;
     release_text(buffer);
     buffer->dot_line = buffer->header_line;
@@ -127,72 +110,14 @@ int clear_buffer(Buffer* buffer) {
     buffer->mark_offset.fill(0);
     buffer->first_column = 0;
     discard_undo(buffer);
-    return TRUE;
 }
 
-int switch_to_buffer(Buffer* buffer) {
-    run_hook(core_state.exbhook);
-    Window* cw = window_state.current_window;
-    if (cw) window_release_buffer(cw);
-    ++text_state.use_counter;
-    text_state.current_buffer = buffer;
-    buffer->last_used = text_state.use_counter;
-    if (!buffer->active) {
-        read_file_guarded(buffer->file_name);
-        buffer->dot_line = buffer->header_line->next;
-        buffer->dot_offset = 0;
-        buffer->active = true;
-    }
-    if (cw) {
-        bool first_window = buffer->view_count == 0;
-        window_attach(cw, buffer);
-        cw->top_line = buffer->header_line;
-        cw->flags |= WIN_REFRAME | WIN_REDRAW | WIN_MODELINE;
-        if (first_window) {
-            cw->dot_line = buffer->dot_line ? buffer->dot_line : buffer->header_line;
-            cw->dot_offset = buffer->dot_offset;
-            cw->mark_line = buffer->mark_line;
-            cw->mark_offset = buffer->mark_offset;
-            cw->first_column = buffer->first_column;
-        } else {
-            Window* other = nullptr;
-            for_each_window([&](Window* w) {
-                if (!other && w != cw && w->buffer == buffer) other = w;
-            });
-            if (other) copy_window_position(cw, other);
-        }
-    }
-    run_hook(core_state.bufhook);
-    return TRUE;
-}
-
-int kill_buffer(Buffer* buffer) {
-    if (buffer->view_count != 0) {
-        write_message("Buffer is being displayed");
-        return FALSE;
-    }
-    if (buffer->exec_count != 0) {
-        write_message("%%Can not kill an executing buffer");
-        return FALSE;
-    }
-    // Asked before anything goes: a buffer kept at "Discard changes" keeps its key
-    // bindings, parameters and undo history too.
-    if (!(buffer->flags & BF_INVISIBLE) && (buffer->flags & BF_CHANGED)) {
-        int answer = prompt_yes_no("Discard changes");
-        if (answer != TRUE) return answer;
-        buffer->flags &= ~BF_CHANGED;
-    }
-    buffer->params.clear();
-    remove_procedure_bindings(buffer);
-    discard_undo(buffer);
-    int status = clear_buffer(buffer);
-    if (status != TRUE) return status;
+void buffer_delete(Buffer* buffer) {
     Buffer** link = &text_state.buffer_list;
     while (*link && *link != buffer) link = &(*link)->next;
     if (*link) *link = buffer->next;
     if (text_state.current_buffer == buffer) text_state.current_buffer = nullptr;
     destroy_buffer(buffer);
-    return TRUE;
 }
 
 Buffer* default_next_buffer() {
@@ -240,4 +165,9 @@ std::string buffer_text(const Buffer* buffer) {
         text += '\n';
     }
     return text;
+}
+
+bool in_view_mode() {
+    const Buffer* buffer = text_state.current_buffer;
+    return buffer && (buffer->modes & MD_VIEW);
 }

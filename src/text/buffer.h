@@ -10,6 +10,7 @@
 #include "text/line.h"
 
 struct UndoRecord;
+struct View;
 
 constexpr int BF_INVISIBLE = 0x01;  // not offered, not listed, not counted as changed
 constexpr int BF_CHANGED = 0x02;    // text differs from the file
@@ -40,7 +41,8 @@ struct Buffer {
                                       // count them, so they survive narrowing)
     Line* narrow_bottom = nullptr;    // lines hidden below it
     bool active = true;               // the text is loaded
-    int view_count = 0;               // windows (all screens) showing the buffer
+    int view_count = 0;               // views (windows of all screens) showing the buffer
+    View* views = nullptr;            // those views, linked by next_view
     int exec_count = 0;               // executions as a macro in progress
     int flags = 0;                    // BF_ flags
     int modes = 0;                    // MD_ bits
@@ -64,32 +66,33 @@ struct Buffer {
 struct TextState {
     Buffer* buffer_list = nullptr;    // first buffer, ordered by name
     Buffer* current_buffer = nullptr; // buffer of current_window
+    View* current_view = nullptr;     // current_window: the view whose dot the primitives edit
     int use_counter = 0;              // increased at every switch of buffer
     KillRing kill_ring;               // the 16 kill buffers
     bool undoflag = true;             // $undoflag
     bool undo_suspended = false;      // records are not made while set
     bool yankflag = false;            // $yankflag: yank/insert-file leave dot at the start
+    int gmode = 0;                    // $gmode: modes given to every new buffer
+    int hardtab = 8;                  // $hardtab: columns between tab stops (overwriting
+                                      //   and the display read it)
     long memory_fail_count = 0;       // test hook: raw allocations still to fail (-1: all)
+    int view_refusals = 0;            // edits of a VIEW buffer the primitives refused and
+                                      //   the dispatcher has not yet rung the bell for
 };
 extern TextState text_state;
 
+// True when the current buffer is in VIEW mode: the one test of what may not change it.
+bool in_view_mode();
 Buffer* find_buffer(std::string_view name, bool create, int flags);
-int clear_buffer(Buffer* buffer);
-int switch_to_buffer(Buffer* buffer);
-int kill_buffer(Buffer* buffer);
 Buffer* default_next_buffer();
 bool any_changed_buffer();
 Buffer* least_recently_used_buffer();
-int make_buffer_list(bool all);
+// clear_buffer without its question: the text, saved positions and undo history go
+// and the buffer is no longer changed; every view of it ends at the header line.
+void buffer_discard_text(Buffer* buffer);
+// Unlinks a buffer that no view shows from buffer_list and releases it.
+void buffer_delete(Buffer* buffer);
 // Releases every buffer (state reset for tests and shut-down).
 void free_all_buffers();
 // The buffer's text, each line followed by "\n" (tests and tools).
 std::string buffer_text(const Buffer* buffer);
-
-int cmd_select_buffer(int f, int n);
-int cmd_next_buffer(int f, int n);
-int cmd_pop_buffer(int f, int n);
-int cmd_delete_buffer(int f, int n);
-int cmd_name_buffer(int f, int n);
-int cmd_list_buffers(int f, int n);
-int cmd_unmark_buffer(int f, int n);

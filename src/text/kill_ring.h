@@ -24,7 +24,7 @@ struct KillRing {
     long yank_length = 0; // characters inserted by the last yank
 };
 
-int kill_insert(bool at_front, int c);
+[[nodiscard]] int kill_insert(bool at_front, int c);
 void kill_clear();
 // Empties all 16 kill buffers and releases their chunks (state reset).
 void kill_ring_reset();
@@ -32,9 +32,3 @@ void kill_next();
 // The text of the current kill buffer (for yank and tests).
 std::string kill_text();
 bool kill_empty();
-
-int cmd_yank(int f, int n);
-int cmd_yank_pop(int f, int n);
-int cmd_cycle_ring(int f, int n);
-int cmd_delete_kill_ring(int f, int n);
-int cmd_insert_space(int f, int n);

@@ -1,4 +1,4 @@
-// The line record: allocation, linking, freeing with the window fix-up, the
+// The line record: allocation, linking, freeing with the fix-up of the views, the
 // buffer-changed bookkeeping, list-buffer appends and line numbers.
 #include "text/line.h"
 
@@ -7,10 +7,10 @@
 
 #include "core/status.h"
 #include "display/message.h"
-#include "display/window.h"
 #include "text/buffer.h"
 #include "text/line_internal.h"
 #include "text/line_pool.h"
+#include "text/view.h"
 
 bool line_too_long(int64_t length) {
     if (length <= LINE_MAX_LENGTH) return false;
@@ -106,15 +106,23 @@ void line_link_before(Line* line, Line* before) {
 }
 
 // Moves every reference to `line` onto its next line, then unlinks and releases it.
-static void free_with_fixup(Line* line) {
+// With no owner known, the views and saved positions of every buffer are looked at.
+static void free_with_fixup(Buffer* owner, Line* line) {
     Line* next = line->next;
-    line_move_top_lines(line, next);
-    line_for_each_position([&](Line*& l, int32_t& offset, bool) {
-        if (l == line) {
-            l = next;
-            offset = 0;
-        }
-    });
+    auto fix = [&](Buffer* b) {
+        line_move_top_lines(b, line, next);
+        line_for_each_position(b, [&](Line*& l, int32_t& offset, bool) {
+            if (l == line) {
+                l = next;
+                offset = 0;
+            }
+        });
+    };
+    if (owner) {
+        fix(owner);
+    } else {
+        for (Buffer* b = text_state.buffer_list; b; b = b->next) fix(b);
+    }
     line_unlink(line);
     line_release(line);
 }
@@ -141,7 +149,7 @@ void line_free_in(Buffer* b, Line* line) {
             }
         }
     }
-    free_with_fixup(line);
+    free_with_fixup(b, line);
     if (b->cached_line) b->cached_first = b->header_line->next;
 }
 
@@ -154,7 +162,7 @@ void line_free(Line* line) {
         return;
     }
     for (Buffer* b = text_state.buffer_list; b; b = b->next) b->cached_line = nullptr;
-    free_with_fixup(line);
+    free_with_fixup(nullptr, line);
 }
 
 void line_changed(int flag) {
@@ -165,9 +173,7 @@ void line_changed(int flag) {
         b->flags |= BF_CHANGED;
         flag |= WIN_MODELINE;
     }
-    for_each_window([&](Window* w) {
-        if (w->buffer == b) w->flags |= flag;
-    });
+    for (View* v = b->views; v; v = v->next_view) v->flags |= flag;
 }
 
 int append_line(Buffer* buffer, std::string_view text) {

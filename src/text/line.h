@@ -1,6 +1,8 @@
-// Lines and the text primitives. Every primitive works at the dot of current_window
-// in current_buffer and keeps every window's dot, marks and top line valid on every
-// screen, sets window update flags, marks the buffer changed and records undo.
+// Lines and the text primitives. Every primitive works at the dot of
+// text_state.current_view in current_buffer. It keeps valid the dot, marks and top
+// line of every view of that buffer (its windows on every screen) and the buffer's
+// saved dot and marks, sets those views' update flags, marks the buffer changed and
+// records undo. A VIEW-mode buffer is refused with a message (and view_refusals).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -11,6 +13,10 @@ struct Buffer;
 // The longest line: capacities rounded up to 16 still fit in 32 bits. Insertions and
 // joins that would pass it are refused with "%Line too long".
 constexpr int32_t LINE_MAX_LENGTH = 0x7FFFFFF0;
+
+// A line break inside a text handed to the primitives, held in a kill buffer or in an
+// undo record: a carriage return.
+constexpr char LINE_BREAK = 0x0D;
 
 // One line of a buffer's circular list through its header line. The text is stored
 // inline after the record; size and used are 32-bit, so lines are not limited to
@@ -34,16 +40,15 @@ void line_release(Line* line);
 void line_free(Line* line);
 void line_changed(int flag);
 
-int insert_chars(int n, int c);
-int insert_string(std::string_view text);
-int overwrite_char(int c);
-int overwrite_string(std::string_view text);
-int insert_newline();
-int delete_chars(long n, bool to_kill);
-int delete_newline();
-int append_line(Buffer* buffer, std::string_view text);
+[[nodiscard]] int insert_chars(int n, int c);
+[[nodiscard]] int insert_string(std::string_view text);
+[[nodiscard]] int overwrite_char(int c);
+[[nodiscard]] int overwrite_string(std::string_view text);
+[[nodiscard]] int insert_newline();
+[[nodiscard]] int delete_chars(long n, bool to_kill);
+[[nodiscard]] int delete_newline();
+[[nodiscard]] int append_line(Buffer* buffer, std::string_view text);
 std::string current_line_text();  // at most 127 bytes ($line)
-int replace_current_line(std::string_view text);
 
 // Links `line` before `before` in a list. Code that links or unlinks lines of a
 // buffer by other means must set the buffer's cached_line to nullptr.

@@ -1,29 +1,33 @@
 // The text primitives: insertion, line breaks, deletion and joins at the dot of the
-// current window, each with the fix-up of every window's dot, marks and top line.
+// current view, each with the fix-up of the dot, marks and top line of the buffer's views.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "commands/movement.h"
 #include "core/assertion.h"
-#include "core/editor.h"
-#include "display/display.h"
+#include "core/status.h"
 #include "display/message.h"
-#include "display/window.h"
 #include "text/buffer.h"
 #include "text/kill_ring.h"
 #include "text/line.h"
 #include "text/line_internal.h"
 #include "text/undo.h"
+#include "text/view.h"
 
 namespace {
 
-constexpr char LINE_BREAK = 0x0D;
+// Refuses an edit of a VIEW buffer. The message is written here; the dispatcher rings
+// the bell for each refusal counted in view_refusals.
+int refuse_view_edit() {
+    ++text_state.view_refusals;
+    write_message("[Key illegal in VIEW mode]");
+    return FALSE;
+}
 
 // n bytes at the dot: copies of c, or the bytes of run when given.
 int insert_run(int32_t n, int c, const char* run) {
     Buffer* b = text_state.current_buffer;
-    Window* cw = window_state.current_window;
+    View* cw = text_state.current_view;
     Line* line = cw->dot_line;
     int32_t o = cw->dot_offset;
     char first = run ? run[0] : static_cast<char>(c);
@@ -67,8 +71,8 @@ int insert_run(int32_t n, int c, const char* run) {
     }
     fill(target->text() + o);
 
-    line_move_top_lines(line, target);
-    line_for_each_position([&](Line*& l, int32_t& offset, bool current_dot) {
+    line_move_top_lines(b, line, target);
+    line_for_each_position(b, [&](Line*& l, int32_t& offset, bool current_dot) {
         if (l != line) return;
         l = target;
         if (offset > o || current_dot) offset += n;
@@ -78,8 +82,8 @@ int insert_run(int32_t n, int c, const char* run) {
 }
 
 // Positions inside [s, s + count) of line go to s; those after it move back.
-void fix_deleted_span(Line* line, int32_t s, int32_t count) {
-    line_for_each_position([&](Line*& l, int32_t& offset, bool) {
+void fix_deleted_span(Buffer* b, Line* line, int32_t s, int32_t count) {
+    line_for_each_position(b, [&](Line*& l, int32_t& offset, bool) {
         if (l != line) return;
         if (offset >= s + count) offset -= count;
         else if (offset > s) offset = s;
@@ -90,7 +94,7 @@ void fix_deleted_span(Line* line, int32_t s, int32_t count) {
 int join_lines(bool& removed) {
     removed = false;
     Buffer* b = text_state.current_buffer;
-    Window* cw = window_state.current_window;
+    View* cw = text_state.current_view;
     Line* l = cw->dot_line;
     Line* header = b->header_line;
     if (l == header) return FALSE;
@@ -118,8 +122,8 @@ int join_lines(bool& removed) {
         int32_t n = line_number(b, l);
         std::memcpy(l->text() + l->used, m->text(), static_cast<size_t>(m->used));
         l->used += m->used;
-        line_move_top_lines(m, l);
-        line_for_each_position([&](Line*& p, int32_t& offset, bool) {
+        line_move_top_lines(b, m, l);
+        line_for_each_position(b, [&](Line*& p, int32_t& offset, bool) {
             if (p == m) {
                 p = l;
                 offset += old_used;
@@ -138,9 +142,9 @@ int join_lines(bool& removed) {
     std::memcpy(joined->text(), l->text(), static_cast<size_t>(l->used));
     std::memcpy(joined->text() + l->used, m->text(), static_cast<size_t>(m->used));
     joined->used = l->used + m->used;
-    line_move_top_lines(l, joined);
-    line_move_top_lines(m, joined);
-    line_for_each_position([&](Line*& p, int32_t& offset, bool) {
+    line_move_top_lines(b, l, joined);
+    line_move_top_lines(b, m, joined);
+    line_for_each_position(b, [&](Line*& p, int32_t& offset, bool) {
         if (p == l) {
             p = joined;
         } else if (p == m) {
@@ -173,23 +177,23 @@ void trim_string_record(UndoRecord* record, int32_t inserted) {
 }  // namespace
 
 int line_insert_bytes(std::string_view bytes) {
-    if (in_view_mode()) return refuse_in_view_mode();
+    if (in_view_mode()) return refuse_view_edit();
     if (bytes.empty()) return TRUE;
     if (line_too_long(static_cast<int64_t>(bytes.size()))) return FALSE;
     return insert_run(static_cast<int32_t>(bytes.size()), 0, bytes.data());
 }
 
 int insert_chars(int n, int c) {
-    if (in_view_mode()) return refuse_in_view_mode();
+    if (in_view_mode()) return refuse_view_edit();
     if (n == 0) return TRUE;
     if (n < 0) return FALSE;
     return insert_run(n, c, nullptr);
 }
 
 int insert_newline() {
-    if (in_view_mode()) return refuse_in_view_mode();
+    if (in_view_mode()) return refuse_view_edit();
     Buffer* b = text_state.current_buffer;
-    Window* cw = window_state.current_window;
+    View* cw = text_state.current_view;
     Line* l = cw->dot_line;
     int32_t o = std::clamp<int32_t>(cw->dot_offset, 0, l->used);
     Line* first = line_alloc_capacity(o);
@@ -201,8 +205,8 @@ int insert_newline() {
     std::memmove(l->text(), l->text() + o, static_cast<size_t>(l->used - o));
     l->used -= o;
     line_link_before_in(b, first, l);
-    line_move_top_lines(l, first);
-    line_for_each_position([&](Line*& p, int32_t& offset, bool) {
+    line_move_top_lines(b, l, first);
+    line_for_each_position(b, [&](Line*& p, int32_t& offset, bool) {
         if (p != l) return;
         if (offset < o) p = first;
         else offset -= o;
@@ -211,15 +215,15 @@ int insert_newline() {
 }
 
 int delete_newline() {
-    if (in_view_mode()) return refuse_in_view_mode();
+    if (in_view_mode()) return refuse_view_edit();
     bool removed;
     return join_lines(removed);
 }
 
 int delete_chars(long n, bool to_kill) {
-    if (in_view_mode()) return refuse_in_view_mode();
+    if (in_view_mode()) return refuse_view_edit();
     Buffer* b = text_state.current_buffer;
-    Window* cw = window_state.current_window;
+    View* cw = text_state.current_view;
     Line* header = b->header_line;
     while (n > 0) {
         Line* l = cw->dot_line;
@@ -245,7 +249,7 @@ int delete_chars(long n, bool to_kill) {
         record_undo(UNDO_DSTR, chunk, l->text() + o);
         std::memmove(l->text() + o, l->text() + o + chunk, static_cast<size_t>(l->used - o - chunk));
         l->used -= chunk;
-        fix_deleted_span(l, o, chunk);
+        fix_deleted_span(b, l, o, chunk);
         n -= chunk;
     }
     while (n < 0) {
@@ -277,7 +281,7 @@ int delete_chars(long n, bool to_kill) {
         cw->dot_offset = o;
         std::memmove(l->text() + s, l->text() + o, static_cast<size_t>(l->used - o));
         l->used -= chunk;
-        fix_deleted_span(l, s, chunk);
+        fix_deleted_span(b, l, s, chunk);
         n += chunk;
     }
     return TRUE;
@@ -285,7 +289,7 @@ int delete_chars(long n, bool to_kill) {
 
 int insert_string(std::string_view text) {
     if (text.empty()) return TRUE;
-    if (in_view_mode()) return refuse_in_view_mode();
+    if (in_view_mode()) return refuse_view_edit();
     if (line_too_long(static_cast<int64_t>(text.size()))) {
         write_message("%%Can not insert string");
         return FALSE;
@@ -298,7 +302,7 @@ int insert_string(std::string_view text) {
     text_state.undo_suspended = true;
     int status = TRUE;
     int32_t inserted = 0;
-    Window* cw = window_state.current_window;
+    View* cw = text_state.current_view;
     while (!text.empty()) {
         size_t cr = text.find(LINE_BREAK);
         size_t run = cr == std::string_view::npos ? text.size() : cr;
@@ -327,11 +331,11 @@ int insert_string(std::string_view text) {
 }
 
 int overwrite_char(int c) {
-    if (in_view_mode()) return refuse_in_view_mode();
-    Window* cw = window_state.current_window;
+    if (in_view_mode()) return refuse_view_edit();
+    View* cw = text_state.current_view;
     Line* l = cw->dot_line;
     if (cw->dot_offset < l->used) {
-        int hardtab = display_state.hardtab;
+        int hardtab = text_state.hardtab;
         bool replace = true;
         if (l->at(cw->dot_offset) == '\t' && hardtab != 0)
             replace = cw->dot_offset % hardtab == hardtab - 1;
@@ -344,7 +348,7 @@ int overwrite_char(int c) {
 }
 
 int overwrite_string(std::string_view text) {
-    if (in_view_mode()) return refuse_in_view_mode();
+    if (in_view_mode()) return refuse_view_edit();
     for (char ch : text) {
         int s = ch == LINE_BREAK ? insert_newline() : overwrite_char(static_cast<unsigned char>(ch));
         if (s != TRUE) {
@@ -356,40 +360,8 @@ int overwrite_string(std::string_view text) {
 }
 
 std::string current_line_text() {
-    Window* cw = window_state.current_window;
+    View* cw = text_state.current_view;
     if (!cw || !cw->dot_line) return {};
     std::string_view v = cw->dot_line->view();
     return std::string(v.substr(0, std::min<size_t>(v.size(), 127)));
-}
-
-int replace_current_line(std::string_view text) {
-    if (in_view_mode()) return refuse_in_view_mode();
-    Buffer* b = text_state.current_buffer;
-    Window* cw = window_state.current_window;
-    Line* header = b->header_line;
-    cw->dot_offset = 0;
-    Line* l = cw->dot_line;
-    if (l == header) return FALSE;
-    bool last = l->next == header;
-    if (!(core_state.last_flag & CF_KILL)) kill_next();
-    core_state.this_flag |= CF_KILL;
-    record_undo_char(UNDO_CPOS, 0, 0);
-    int s = delete_chars(long{l->used} + 1, true);
-    if (s != TRUE) return s;
-    if (last) {
-        // The last line went with its line break: make it again rather than adding
-        // an empty line after the new text.
-        s = insert_newline();
-        if (s != TRUE) return s;
-        cw->dot_line = header->prev;
-        cw->dot_offset = 0;
-        cw->flags |= WIN_MOVED;
-        return insert_string(text);
-    }
-    s = insert_string(text);
-    if (s != TRUE) return s;
-    s = insert_newline();
-    if (s != TRUE) return s;
-    cmd_previous_line(TRUE, 1);
-    return s;
 }

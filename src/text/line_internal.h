@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "display/window.h"
 #include "text/buffer.h"
 #include "text/line.h"
+#include "text/view.h"
 
 // Capacity for typing and growth: the need rounded up to a multiple of 16.
 // Callers have refused needs above LINE_MAX_LENGTH, so the result fits.
@@ -33,27 +33,24 @@ void line_replace_in(Buffer* b, Line* old, Line* replacement);
 
 // Inserts bytes at the dot exactly as given (0x0D stays a byte), as insert_chars does
 // for one repeated byte; one INSC record covers them.
-int line_insert_bytes(std::string_view bytes);
+[[nodiscard]] int line_insert_bytes(std::string_view bytes);
 
-// fn(line, offset, is_current_dot) for the dot and set marks of every window on every
-// screen and the saved dot and marks of every buffer.
-template <typename F> void line_for_each_position(F fn) {
-    Window* current = window_state.current_window;
-    for_each_window([&](Window* w) {
-        fn(w->dot_line, w->dot_offset, w == current);
+// fn(line, offset, is_current_dot) for the dot and set marks of every view of b and
+// for b's saved dot and marks: the only positions that may point into b's lines.
+template <typename F> void line_for_each_position(Buffer* b, F fn) {
+    View* current = text_state.current_view;
+    for (View* v = b->views; v; v = v->next_view) {
+        fn(v->dot_line, v->dot_offset, v == current);
         for (int i = 0; i < NUM_MARKS; ++i)
-            if (w->mark_line[i]) fn(w->mark_line[i], w->mark_offset[i], false);
-    });
-    for (Buffer* b = text_state.buffer_list; b; b = b->next) {
-        fn(b->dot_line, b->dot_offset, false);
-        for (int i = 0; i < NUM_MARKS; ++i)
-            if (b->mark_line[i]) fn(b->mark_line[i], b->mark_offset[i], false);
+            if (v->mark_line[i]) fn(v->mark_line[i], v->mark_offset[i], false);
     }
+    fn(b->dot_line, b->dot_offset, false);
+    for (int i = 0; i < NUM_MARKS; ++i)
+        if (b->mark_line[i]) fn(b->mark_line[i], b->mark_offset[i], false);
 }
 
-// Every window whose top line is `from` gets `to`.
-inline void line_move_top_lines(Line* from, Line* to) {
-    for_each_window([&](Window* w) {
-        if (w->top_line == from) w->top_line = to;
-    });
+// Every view of b whose top line is `from` gets `to`.
+inline void line_move_top_lines(Buffer* b, Line* from, Line* to) {
+    for (View* v = b->views; v; v = v->next_view)
+        if (v->top_line == from) v->top_line = to;
 }

@@ -7,34 +7,15 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <vector>
 
-#include "commands/movement.h"
 #include "core/status.h"
-#include "core/keys.h"
 #include "display/message.h"
-#include "display/window.h"
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text/line_internal.h"
+#include "text/view.h"
 
 namespace {
-
-constexpr char LINE_BREAK = 0x0D;
-
-constexpr std::string_view undo_kind_name(int kind) {
-    switch (kind) {
-    case UNDO_CMND: return "CMND";
-    case UNDO_DELC: return "DELC";
-    case UNDO_INSC: return "INSC";
-    case UNDO_DSTR: return "DSTR";
-    case UNDO_ISTR: return "ISTR";
-    case UNDO_REPC: return "REPC";
-    case UNDO_CPOS: return "CPOS";
-    default: return "????";
-    }
-}
 
 // Where the text of an INSC record ends once it is inserted.
 void set_insert_end(UndoRecord* r, int32_t line, int32_t offset, int32_t count) {
@@ -47,6 +28,17 @@ void set_insert_end(UndoRecord* r, int32_t line, int32_t offset, int32_t count) 
     }
 }
 
+// The dot of the view to the start of line n (n >= 1; past the last line: the end of
+// the buffer), as goto-line with an argument moves it.
+void goto_line_start(View* view, int32_t n) {
+    Line* header = view->buffer->header_line;
+    Line* line = header->next;
+    while (--n > 0 && line != header) line = line->next;
+    if (view->dot_line != line) view->flags |= WIN_MOVED;
+    view->dot_line = line;
+    view->dot_offset = 0;
+}
+
 // Lines hidden above a narrowed region. Records count lines from the true top of the
 // buffer, so they keep their meaning when the buffer is narrowed or widened.
 int32_t hidden_above(const Buffer* b) {
@@ -55,59 +47,12 @@ int32_t hidden_above(const Buffer* b) {
     return count;
 }
 
-std::string pad_left(long long value, size_t width) {
-    std::string s = std::to_string(value);
-    if (s.size() < width) s.insert(0, width - s.size(), ' ');
-    return s;
-}
-
-std::string pad_right(long long value, size_t width) {
-    std::string s = std::to_string(value);
-    if (s.size() < width) s.append(width - s.size(), ' ');
-    return s;
-}
-
-std::string byte_name(unsigned char c) {
-    int code = c;
-    if (c < 0x20 || c == 0x7F) code = KEY_CTRL | (c ^ 0x40);
-    return key_name(code);
-}
-
-std::string undo_listing_line(const UndoRecord* r, int sequence) {
-    std::string s = pad_left(sequence, 7) + " " + pad_left(r->line, 7) + "/" +
-                    pad_right(r->offset, 6) + " " + pad_right(r->count, 3) + " ";
-    s += undo_kind_name(r->kind);
-    s += "  ";
-    switch (r->kind) {
-    case UNDO_DELC:
-    case UNDO_INSC:
-    case UNDO_REPC:
-        s += byte_name(static_cast<unsigned char>(r->data[0]));
-        break;
-    case UNDO_DSTR: {
-        std::string_view text(r->data, static_cast<size_t>(r->count));
-        s += '"';
-        if (text.size() >= 19) {
-            s += text.substr(0, 19);
-            s += '+';
-        } else {
-            s += text;
-        }
-        s += '"';
-        break;
-    }
-    default:
-        break;
-    }
-    return s;
-}
-
 }  // namespace
 
 void record_undo(int kind, int32_t count, const char* data) {
     if (!text_state.undoflag || text_state.undo_suspended) return;
     Buffer* b = text_state.current_buffer;
-    Window* cw = window_state.current_window;
+    View* cw = text_state.current_view;
     if (!b || !cw || !cw->dot_line) return;
     UndoRecord* top = b->undo_list;
     if (top && top->kind == UNDO_CMND && kind == UNDO_CMND) return;
@@ -158,7 +103,7 @@ void record_undo(int kind, int32_t count, const char* data) {
 
 int undo_one() {
     if (!text_state.undoflag) return FALSE;
-    Window* cw = window_state.current_window;
+    View* cw = text_state.current_view;
     Buffer* b = cw->buffer;
     UndoRecord* r = b->undo_list;
     if (!r) return TRUE;
@@ -179,7 +124,7 @@ int undo_one() {
     }
     bool was_suspended = text_state.undo_suspended;
     text_state.undo_suspended = true;
-    cmd_goto_line(TRUE, target);
+    goto_line_start(cw, target);
     cw->dot_offset = std::clamp<int32_t>(r->offset, 0, cw->dot_line->used);
     int status = TRUE;
     switch (r->kind) {
@@ -236,43 +181,4 @@ bool shed_oldest_undo(Buffer* buffer) {
     std::free(r);
     --buffer->undo_count;
     return true;
-}
-
-int cmd_undo(int f, int n) {
-    if (!text_state.undoflag) return FALSE;
-    if (!f) n = 1;
-    if (n <= 0) return FALSE;
-    Buffer* b = window_state.current_window->buffer;
-    int status = TRUE;
-    while (status == TRUE && n > 0 && b->undo_list) {
-        status = undo_one();
-        while (status == TRUE && b->undo_list && b->undo_list->kind != UNDO_CMND) status = undo_one();
-        --n;
-    }
-    return status;
-}
-
-int cmd_delete_undos(int, int) {
-    discard_undo(text_state.current_buffer);
-    return TRUE;
-}
-
-int cmd_list_undos(int, int) {
-    Buffer* list = find_buffer("[Undos]", true, BF_INVISIBLE);
-    if (!list) return FALSE;
-    // Built first: appending may shed undo records under memory pressure.
-    std::vector<std::string> lines;
-    Buffer* b = window_state.current_window->buffer;
-    int sequence = b->undo_count;
-    for (const UndoRecord* r = b->undo_list; r; r = r->next) lines.push_back(undo_listing_line(r, sequence--));
-    list->flags &= ~BF_CHANGED;
-    int status = clear_buffer(list);
-    if (status != TRUE) return status;
-    list->file_name.clear();
-    if (append_line(list, "           Line/Pos  REP   Type  Data") != TRUE ||
-        append_line(list, "           --------  ---   ----  ----") != TRUE)
-        return FALSE;
-    for (const std::string& s : lines)
-        if (append_line(list, s) != TRUE) return FALSE;
-    return show_buffer(list);
 }

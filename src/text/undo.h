@@ -26,12 +26,8 @@ inline void record_undo_char(int kind, int32_t count, int c) {
     char ch = static_cast<char>(c);
     record_undo(kind, count, &ch);
 }
-int undo_one();
+[[nodiscard]] int undo_one();
 void discard_undo(Buffer* buffer);
 void discard_all_undo();
 // Releases the oldest record of a buffer; FALSE when it has none.
 bool shed_oldest_undo(Buffer* buffer);
-
-int cmd_undo(int f, int n);
-int cmd_delete_undos(int f, int n);
-int cmd_list_undos(int f, int n);

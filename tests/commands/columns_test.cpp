@@ -27,7 +27,7 @@ TEST_F(Columns, DisplayColumnRules) {
     };
     for (const Case& c : cases) {
         set_current_text(c.text);
-        display_state.hardtab = c.hardtab;
+        text_state.hardtab = c.hardtab;
         display_state.disphigh = c.disphigh;
         const Line* line = nth_line(1);
         EXPECT_EQ(display_column(line, line->used), c.column) << c.text << " hardtab " << c.hardtab;

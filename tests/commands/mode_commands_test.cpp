@@ -43,10 +43,10 @@ TEST_F(ModeCommands, EveryModeNameWorks) {
 
 TEST_F(ModeCommands, GlobalModesGoToGmode) {
     type_keys("M-M\n\"wrap\"\nRET M-M\n\"exact\"\nRET");
-    EXPECT_EQ(core_state.gmode & (MD_WRAP | MD_EXACT), MD_WRAP | MD_EXACT);
+    EXPECT_EQ(text_state.gmode & (MD_WRAP | MD_EXACT), MD_WRAP | MD_EXACT);
     EXPECT_EQ(buffer_modes() & (MD_WRAP | MD_EXACT), 0);
     type_keys("M-^M\n\"WRAP\"\nRET");
-    EXPECT_EQ(core_state.gmode & (MD_WRAP | MD_EXACT), MD_EXACT);
+    EXPECT_EQ(text_state.gmode & (MD_WRAP | MD_EXACT), MD_EXACT);
 }
 
 TEST_F(ModeCommands, ColourNamesSetWindowColours) {

@@ -116,7 +116,7 @@ TEST_F(Movement, GoalOffsetFollowsDisplayColumns) {
     set_current_text("x");
     for (const Case& c : cases) {
         set_current_text(c.text);
-        display_state.hardtab = c.hardtab;
+        text_state.hardtab = c.hardtab;
         display_state.disphigh = true;
         movement_state.target = c.target;
         EXPECT_EQ(movement_goal_offset(nth_line(1)), c.offset) << c.text << " target " << c.target;

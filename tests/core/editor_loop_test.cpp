@@ -108,6 +108,19 @@ TEST_F(EditorLoop, ViewModeRefusesTyping) {
     EXPECT_GT(memory_terminal.beeps, beeps);
 }
 
+TEST_F(EditorLoop, ViewModeRefusalOfAPrimitiveRingsOncePerKey) {
+    // insert-space has no VIEW check of its own: the insertion refuses, the loop rings.
+    set_current_text("abc");
+    text_state.current_buffer->modes |= MD_VIEW;
+    int beeps = memory_terminal.beeps;
+    type_keys("^C");
+    EXPECT_EQ(current_text(), "abc\n");
+    EXPECT_EQ(message_line(), "[Key illegal in VIEW mode]");
+    EXPECT_EQ(memory_terminal.beeps, beeps + 1);
+    type_keys("ESC 3 x");
+    EXPECT_EQ(memory_terminal.beeps, beeps + 2);
+}
+
 TEST_F(EditorLoop, AbortCommand) {
     int beeps = memory_terminal.beeps;
     type_keys("^G");

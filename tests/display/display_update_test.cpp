@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commands/columns.h"
+#include "commands/editing_commands.h"
 #include "display/display.h"
 #include "display/drivers/memory_terminal.h"
 #include "display/drivers/terminal.h"
@@ -218,12 +219,12 @@ TEST_F(DisplayTest, RenderingRules) {
         {8, false, "a\x01" "b\x7F", "a^Ab^?"},
     };
     for (const Case& c : cases) {
-        display_state.hardtab = c.hardtab;
+        text_state.hardtab = c.hardtab;
         display_state.disphigh = c.disphigh;
         text(c.line + "\n");
         EXPECT_EQ(screen_row(0), c.shown) << c.line;
     }
-    display_state.hardtab = 8;
+    text_state.hardtab = 8;
     display_state.disphigh = false;
     text(std::string(79, 'a') + "bc\n" + std::string(80, 'z') + "\n" + std::string(79, 'y') + "\n");
     EXPECT_EQ(screen_row(0), std::string(79, 'a') + "$");
@@ -237,7 +238,7 @@ TEST_F(DisplayTest, CursorFollowsTheCellsDrawnForEveryByte) {
     struct Setting { int hardtab; bool disphigh; };
     const Setting settings[] = {{8, false}, {8, true}, {0, false}, {0, true}, {3, true}};
     for (const Setting& s : settings) {
-        display_state.hardtab = s.hardtab;
+        text_state.hardtab = s.hardtab;
         display_state.disphigh = s.disphigh;
         for (int b = 0; b < 256; ++b) {
             if (b == '\n') continue;  // a line break is no byte of a line
@@ -251,7 +252,7 @@ TEST_F(DisplayTest, CursorFollowsTheCellsDrawnForEveryByte) {
             EXPECT_EQ(display_column(line_from_top(0), 3), memory_terminal.cursor_column) << b;
         }
     }
-    display_state.hardtab = 8;
+    text_state.hardtab = 8;
     display_state.disphigh = false;
 }
 
@@ -390,7 +391,7 @@ TEST_F(DisplayTest, HighlightBetweenMarksTenAndEleven) {
     // A mark whose line is not in the buffer highlights nothing.
     display_state.hilight = 10;
     Buffer* other = find_buffer("elsewhere", true, 0);
-    append_line(other, "x");
+    EXPECT_EQ(append_line(other, "x"), TRUE);
     cw()->mark_line[11] = other->header_line->next;
     update_display(true);
     update_display(true);

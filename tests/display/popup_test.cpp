@@ -19,7 +19,7 @@ class PopupTest : public EditorFixture {
 protected:
     Buffer* list(int lines) {
         Buffer* bp = find_buffer("[Popup]", true, BF_INVISIBLE);
-        for (int i = 1; i <= lines; ++i) append_line(bp, "entry " + std::to_string(i));
+        for (int i = 1; i <= lines; ++i) EXPECT_EQ(append_line(bp, "entry " + std::to_string(i)), TRUE);
         return bp;
     }
     // Runs the pop-up with the given keys waiting; returns the screen at each wait.

@@ -264,7 +264,7 @@ TEST_F(WindowTest, LastWindowSavesDotAndMarksIntoTheBuffer) {
     start_with_window(20);
     Buffer* other = find_buffer("other", true, 0);
     ASSERT_NE(other, nullptr);
-    append_line(other, "x");
+    EXPECT_EQ(append_line(other, "x"), TRUE);
     cw()->dot_line = line_from_top(5);
     cw()->dot_offset = 3;
     cw()->mark_line[2] = line_from_top(7);
@@ -383,8 +383,8 @@ TEST_F(WindowTest, ShowBufferWithoutPopupsUsesAnotherWindow) {
     message_state.popflag = false;
     Buffer* list = find_buffer("[List]", true, BF_INVISIBLE);
     ASSERT_NE(list, nullptr);
-    append_line(list, "first");
-    append_line(list, "second");
+    EXPECT_EQ(append_line(list, "first"), TRUE);
+    EXPECT_EQ(append_line(list, "second"), TRUE);
     Buffer* edited = text_state.current_buffer;
     ASSERT_EQ(show_buffer(list), TRUE);
     auto ws = windows();

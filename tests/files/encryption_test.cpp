@@ -124,9 +124,9 @@ TEST_F(EncryptionTest, FileLeftUnreadForWantOfAKeyIsNotSavedOverUnasked) {
     for (const auto& c : cases) {
         std::string name = dir / c.file;
         write_file(name, "precious\n");
-        core_state.gmode |= MD_CRYPT;
+        text_state.gmode |= MD_CRYPT;
         type_keys("^X^F\n\"" + name + "\"\nRET\n" + c.reply);
-        core_state.gmode &= ~MD_CRYPT;
+        text_state.gmode &= ~MD_CRYPT;
         ASSERT_EQ(buffer()->file_name, name) << c.reply;
         EXPECT_EQ(current_text(), "") << c.reply;
         EXPECT_TRUE(buffer()->flags & BF_TRUNCATED) << c.reply;

@@ -166,7 +166,7 @@ void set_current_text(std::string_view text) {
     clear_buffer(b);
     while (!text.empty()) {
         auto nl = text.find('\n');
-        append_line(b, text.substr(0, nl));
+        (void)append_line(b, text.substr(0, nl));
         text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
     }
     b->flags = flags & ~BF_CHANGED;

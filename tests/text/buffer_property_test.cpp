@@ -1,5 +1,5 @@
-// Random buffer commands with two windows: names stay unique, view counts match the
-// windows, every window and saved position names a line of its buffer.
+// Random buffer commands with two windows: names stay unique, view counts and view
+// lists match the windows, every window and saved position names a line of its buffer.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -26,8 +26,20 @@ void check_invariants(const std::string& what) {
     for (const Buffer* b = text_state.buffer_list; b; b = b->next) {
         EXPECT_TRUE(names.insert(b->name).second) << what << ": two buffers named " << b->name;
         int windows = 0;
-        for_each_window([&](Window* w) { windows += w->buffer == b; });
+        for_each_window([&](Window* w) {
+            if (w->buffer != b) return;
+            ++windows;
+            bool listed = false;
+            for (const View* v = b->views; v; v = v->next_view) listed |= v == w;
+            EXPECT_TRUE(listed) << what << ": a window of " << b->name << " not among its views";
+        });
         EXPECT_EQ(b->view_count, windows) << what << ": " << b->name;
+        int views = 0;
+        for (const View* v = b->views; v && views <= windows; v = v->next_view) {
+            EXPECT_EQ(v->buffer, b) << what << ": a view of " << b->name << " shows another buffer";
+            ++views;
+        }
+        EXPECT_EQ(views, windows) << what << ": views listed by " << b->name;
         if (b->view_count == 0) {
             EXPECT_TRUE(on_buffer(b, b->dot_line)) << what << ": saved dot of " << b->name;
             for (int i = 0; i < NUM_MARKS; ++i) {

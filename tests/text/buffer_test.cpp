@@ -86,14 +86,14 @@ TEST_F(BufferTest, DeletingADisplayedOrExecutingBufferIsRefused) {
     EXPECT_EQ(kill_buffer(busy), FALSE);
     EXPECT_EQ(message_line(), "%Can not kill an executing buffer");
     busy->exec_count = 0;
-    append_line(busy, "text");
+    EXPECT_EQ(append_line(busy, "text"), TRUE);
     EXPECT_EQ(kill_buffer(busy), TRUE);
     EXPECT_EQ(find_buffer("busy", false, 0), nullptr);
 }
 
 TEST_F(BufferTest, DeletingAChangedBufferAsksBeforeDroppingAnything) {
     Buffer* b = find_buffer("proc", true, 0);
-    append_line(b, "keep");
+    EXPECT_EQ(append_line(b, "keep"), TRUE);
     b->flags |= BF_CHANGED;
     b->param_count = 1;
     b->params = {"%who"};
@@ -119,9 +119,29 @@ TEST_F(BufferTest, DeletingAChangedBufferAsksBeforeDroppingAnything) {
     EXPECT_EQ(find_binding(parse_key_name("M-^A")), nullptr);
 }
 
+TEST_F(BufferTest, DeletingAProcedureBufferClearsTheHooksThatNameIt) {
+    KeyBinding CoreState::*const hooks[] = {&CoreState::cmdhook,  &CoreState::wraphook,
+                                            &CoreState::readhook, &CoreState::writehook,
+                                            &CoreState::bufhook,  &CoreState::exbhook,
+                                            &CoreState::exithook};
+    for (KeyBinding CoreState::*hook : hooks) {
+        Buffer* proc = find_buffer("[doomed]", true, BF_INVISIBLE);
+        Buffer* kept = find_buffer("[kept]", true, BF_INVISIBLE);
+        core_state.*hook = KeyBinding{0, BIND_PROCEDURE, nullptr, proc};
+        KeyBinding& other = hook == &CoreState::cmdhook ? core_state.exithook : core_state.cmdhook;
+        other = KeyBinding{0, BIND_PROCEDURE, nullptr, kept};
+        ASSERT_EQ(kill_buffer(proc), TRUE);
+        EXPECT_EQ((core_state.*hook).kind, BIND_NONE);
+        EXPECT_EQ((core_state.*hook).procedure, nullptr);
+        EXPECT_EQ(run_hook(core_state.*hook), TRUE);  // runs nothing, reads no freed buffer
+        EXPECT_EQ(other.procedure, kept);  // a hook naming another buffer stays
+        other = KeyBinding{};
+    }
+}
+
 TEST_F(BufferTest, ClearingAChangedBufferAsks) {
     Buffer* b = find_buffer("work", true, 0);
-    append_line(b, "keep");
+    EXPECT_EQ(append_line(b, "keep"), TRUE);
     b->flags |= BF_CHANGED;
     memory_terminal.script = "n";
     memory_terminal.script_pos = 0;
@@ -191,14 +211,14 @@ TEST_F(BufferTest, LastUsedFollowsSwitches) {
 
 TEST_F(BufferTest, ListingLayout) {
     Buffer* b = find_buffer("notes", true, 0);
-    append_line(b, "ab");
-    append_line(b, "c");
+    EXPECT_EQ(append_line(b, "ab"), TRUE);
+    EXPECT_EQ(append_line(b, "c"), TRUE);
     b->file_name = "notes.txt";
     b->flags |= BF_CHANGED | BF_TRUNCATED;
     b->modes = MD_WRAP | MD_EXACT;
     Buffer* c = find_buffer("cold", true, 0);
     c->active = false;
-    core_state.gmode = MD_CMODE;
+    text_state.gmode = MD_CMODE;
     ASSERT_EQ(make_buffer_list(false), TRUE);
     Buffer* list = find_buffer("[Buffers]", false, 0);
     std::string text = buffer_text(list);
@@ -215,7 +235,7 @@ TEST_F(BufferTest, ListingWidensFieldsTooWideForTheirColumns) {
     b->last_used = 1234567;
     b->undo_count = 123456789;
     std::string long_line(12345677, 'x');
-    append_line(b, long_line);  // size 12345678: eight digits
+    EXPECT_EQ(append_line(b, long_line), TRUE);  // size 12345678: eight digits
     b->file_name = "a-file-name-long-enough-to-pass-column-fifty.txt";
     display_state.dispundo = true;
     ASSERT_EQ(make_buffer_list(true), TRUE);
@@ -234,7 +254,7 @@ TEST_F(BufferTest, CommandLineFileIsListedInactiveUntilShown) {
 
 TEST_F(BufferTest, KillBufferReleasesLinesHiddenByNarrowing) {
     Buffer* b = find_buffer("narrow", true, 0);
-    append_line(b, "visible");
+    EXPECT_EQ(append_line(b, "visible"), TRUE);
     Line* hidden = line_alloc(6);
     hidden->next = nullptr;
     b->narrow_top = hidden;  // released with the buffer (ASan sees a leak otherwise)

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "commands/editing_commands.h"
 #include "core/editor.h"
 #include "support/editor_fixture.h"
 #include "text/kill_ring.h"
@@ -15,7 +16,7 @@ class KillRingTest : public EditorFixture {};
 void fill_kill(int index, std::string_view text) {
     text_state.kill_ring.kill_index = index;
     kill_clear();
-    for (char c : text) kill_insert(false, c);
+    for (char c : text) EXPECT_EQ(kill_insert(false, c), TRUE);
 }
 
 TEST_F(KillRingTest, FrontAndBackInsertionsSpanChunks) {
@@ -31,8 +32,8 @@ TEST_F(KillRingTest, FrontAndBackInsertionsSpanChunks) {
     EXPECT_EQ(kill_text(), front + back);
     kill_clear();
     EXPECT_TRUE(kill_empty());
-    for (int i = 0; i < 260; ++i) kill_insert(true, 'f');  // into an empty buffer first
-    kill_insert(false, 'e');
+    for (int i = 0; i < 260; ++i) EXPECT_EQ(kill_insert(true, 'f'), TRUE);  // into an empty buffer first
+    EXPECT_EQ(kill_insert(false, 'e'), TRUE);
     EXPECT_EQ(kill_text(), std::string(260, 'f') + "e");
 }
 

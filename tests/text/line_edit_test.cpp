@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "commands/editing_commands.h"
 #include "core/editor.h"
 #include "support/editor_fixture.h"
 #include "text/kill_ring.h"
@@ -293,8 +294,8 @@ TEST_F(LineEditTest, AppendLineSetsSavedDotOnce) {
 
 TEST_F(LineEditTest, LineFreeMovesSavedPositionsOfUndisplayedBuffers) {
     Buffer* b = find_buffer("hidden", true, 0);
-    append_line(b, "a");
-    append_line(b, "b");
+    EXPECT_EQ(append_line(b, "a"), TRUE);
+    EXPECT_EQ(append_line(b, "b"), TRUE);
     Line* first = b->header_line->next;
     b->dot_line = first;
     b->dot_offset = 1;

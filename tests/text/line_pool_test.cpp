@@ -79,7 +79,7 @@ TEST_F(LinePoolTest, InjectedFailureWinsOverAFreedBlock) {
     set_current_text("");
     for (int i = 0; i < 3; ++i) {
         record_undo(UNDO_CMND, 0, nullptr);
-        insert_chars(1, 'a');
+        EXPECT_EQ(insert_chars(1, 'a'), TRUE);
     }
     int records = b->undo_count;
     ASSERT_GT(records, 0);

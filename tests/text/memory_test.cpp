@@ -25,7 +25,7 @@ protected:
         set_current_text("");
         for (int i = 0; i < count; ++i) {
             record_undo(UNDO_CMND, 0, nullptr);
-            insert_chars(1, 'a' + i);
+            EXPECT_EQ(insert_chars(1, 'a' + i), TRUE);
         }
         return b;
     }

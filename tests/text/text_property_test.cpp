@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/editing_commands.h"
 #include "core/editor.h"
 #include "support/editor_fixture.h"
 #include "text/kill_ring.h"
@@ -154,7 +155,7 @@ TEST_P(TextPropertyTest, RandomEditsMatchTheModelAndUndoBack) {
     Window* first = cur_window();
     Window* second = split_for_second_window();
     ASSERT_NE(second, nullptr);
-    window_state.current_window = first;
+    select_window(first);
     std::vector<Window*> windows{first, second};
     for (Window* w : windows) place(w, m, pick(m.text.size()));
     std::vector<std::string> snapshots;
@@ -162,13 +163,13 @@ TEST_P(TextPropertyTest, RandomEditsMatchTheModelAndUndoBack) {
 
     for (int step = 0; step < 800; ++step) {
         Window* w = windows[pick(1)];
-        window_state.current_window = w;
+        select_window(w);
         size_t pos = pick(m.text.size());
         place(w, m, pos);
         // Marks of both windows somewhere in the text.
         for (Window* x : windows) {
             Window* saved = window_state.current_window;
-            window_state.current_window = x;
+            select_window(x);
             size_t mp = pick(m.text.size());
             Line* dl = x->dot_line;
             int32_t dof = x->dot_offset;
@@ -177,7 +178,7 @@ TEST_P(TextPropertyTest, RandomEditsMatchTheModelAndUndoBack) {
             x->mark_offset[step % NUM_MARKS] = x->dot_offset;
             x->dot_line = dl;
             x->dot_offset = dof;
-            window_state.current_window = saved;
+            select_window(saved);
         }
         std::string before = m.text;
         record_undo_char(UNDO_CMND, 0, 0);
@@ -294,7 +295,7 @@ TEST_P(TextPropertyTest, RandomEditsMatchTheModelAndUndoBack) {
     }
 
     // Undo one step at a time: each restores the text before its step exactly.
-    window_state.current_window = first;
+    select_window(first);
     while (!snapshots.empty()) {
         ASSERT_NE(cur_buffer()->undo_list, nullptr);
         ASSERT_EQ(cmd_undo(FALSE, 1), TRUE) << "steps left " << snapshots.size();

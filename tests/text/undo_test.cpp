@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/editing_commands.h"
 #include "core/bindings.h"
 #include "core/editor.h"
 #include "display/message.h"
@@ -59,7 +60,7 @@ TEST_F(UndoTest, YankAcrossALineBreakIsOneInsertRecord) {
     set_current_text("<>");
     place_dot(1, 1);
     kill_clear();
-    for (char c : std::string("ab\rcd")) kill_insert(false, c);
+    for (char c : std::string("ab\rcd")) EXPECT_EQ(kill_insert(false, c), TRUE);
     type_keys("^Y");
     EXPECT_EQ(current_text(), "<ab\ncd>\n");
     UndoRecord* top = newest_change();
@@ -74,9 +75,9 @@ TEST_F(UndoTest, InsertionsElsewhereInOneStepAreNotMerged) {
     set_current_text("abc\ndef");
     place_dot(2, 0);
     record_undo(UNDO_CMND, 0, nullptr);
-    insert_chars(1, '>');
+    EXPECT_EQ(insert_chars(1, '>'), TRUE);
     place_dot(1, 0);
-    insert_chars(1, '>');  // not right after the first: its own record
+    EXPECT_EQ(insert_chars(1, '>'), TRUE);  // not right after the first: its own record
     EXPECT_EQ(current_text(), ">abc\n>def\n");
     EXPECT_EQ(kinds(), (std::vector<int>{UNDO_INSC, UNDO_INSC, UNDO_CMND}));
     type_keys("^_");
@@ -105,9 +106,9 @@ TEST_F(UndoTest, InsertionAtTheEndOfTheBufferIsUndoneExactly) {
         {"string ending in a line break", [] { return insert_string("\rp\r"); }, "a\n\np\n\n"},
         {"yank", [] {
              kill_clear();
-             kill_insert(false, 'k');
-             kill_insert(false, 0x0D);
-             kill_insert(false, 'l');
+             EXPECT_EQ(kill_insert(false, 'k'), TRUE);
+             EXPECT_EQ(kill_insert(false, 0x0D), TRUE);
+             EXPECT_EQ(kill_insert(false, 'l'), TRUE);
              return cmd_yank(FALSE, 1);
          }, "a\nk\nl\n"},
     };
@@ -203,7 +204,7 @@ TEST_F(UndoTest, LongDeletedTextIsListedCut) {
     set_current_text("abcdefghijklmnopqrstuvwxyz");
     place_dot(1, 0);
     discard_undo(cur_buffer());
-    delete_chars(26, false);
+    EXPECT_EQ(delete_chars(26, false), TRUE);
     type_keys("^XU");
     Buffer* list = find_buffer("[Undos]", false, 0);
     EXPECT_NE(buffer_text(list).find("DSTR  \"abcdefghijklmnopqrs+\"\n"), std::string::npos)
@@ -214,7 +215,7 @@ TEST_F(UndoTest, DeletedCarriageReturnBytesComeBackAsBytes) {
     set_current_text(std::string("a\rb"));
     place_dot(1, 0);
     record_undo(UNDO_CMND, 0, nullptr);
-    delete_chars(3, false);
+    EXPECT_EQ(delete_chars(3, false), TRUE);
     EXPECT_EQ(current_text(), "\n");
     type_keys("^_");
     EXPECT_EQ(current_text(), "a\rb\n");
@@ -291,13 +292,13 @@ TEST_F(UndoTest, RecordsKeepTheirLinesAcrossNarrowing) {
     discard_undo(b);
     record_undo(UNDO_CMND, 0, nullptr);
     place_dot(4, 0);
-    insert_chars(1, 'X');
+    EXPECT_EQ(insert_chars(1, 'X'), TRUE);
     narrow(b, 2, 3);
     EXPECT_EQ(current_text(), "b\nc\n");
     place_dot(1, 0);
     record_undo(UNDO_CMND, 0, nullptr);
     place_dot(2, 1);
-    insert_chars(1, 'Y');
+    EXPECT_EQ(insert_chars(1, 'Y'), TRUE);
     EXPECT_EQ(current_text(), "b\ncY\n");
     EXPECT_EQ(cmd_undo(FALSE, 1), TRUE);
     EXPECT_EQ(current_text(), "b\nc\n");

@@ -72,7 +72,7 @@ int make_buffer_list(bool all) {
     std::vector<std::string> lines;
     lines.push_back("ACTN   Modes        Size Buffer          File");
     lines.push_back("---- ----------- ------- --------------- ----");
-    lines.push_back("     " + mode_field(core_state.gmode) + "         Global Modes");
+    lines.push_back("     " + mode_field(text_state.gmode) + "         Global Modes");
     for (const Buffer* b = text_state.buffer_list; b; b = b->next)
         if (all || !(b->flags & BF_INVISIBLE)) lines.push_back(buffer_listing_line(b));
     for (const std::string& s : lines)
