@@ -29,7 +29,7 @@ void kill_clear();
 // Empties all 16 kill buffers and releases their chunks (state reset).
 void kill_ring_reset();
 void kill_next();
-// The text of the current kill buffer (for yank and tests).
+// A copy of the current kill buffer's text (for tests; yank reads the chunks).
 std::string kill_text();
 bool kill_empty();
 

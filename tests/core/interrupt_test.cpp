@@ -6,6 +6,7 @@
 #include "display/drivers/terminal.h"
 #include "display/message.h"
 #include "support/editor_fixture.h"
+#include "text/kill_ring.h"
 #include "display/window.h"
 
 namespace {
@@ -64,6 +65,20 @@ TEST_F(Interrupt, AbortKeyStopsACountedInsertion) {
         type_keys("^_");
         EXPECT_EQ(current_text(), before) << c.where;
     }
+}
+
+TEST_F(Interrupt, AbortKeyStopsACountedYank) {
+    set_current_text("");
+    kill_next();
+    kill_insert(false, 'a');
+    kill_insert(false, 'b');
+    type_keys("^U 9 9 9 9 9 9 9 9 9 ^Y ^G");
+    std::string copies;
+    for (int i = 0; i < INTERRUPT_STEPS - 1; ++i) copies += "ab";
+    EXPECT_EQ(current_text(), copies + "\n");
+    EXPECT_EQ(message_line(), "[Aborted]");
+    type_keys("^_");
+    EXPECT_EQ(current_text(), "");
 }
 
 TEST_F(Interrupt, OtherTypeAheadIsKeptInOrder) {
