@@ -351,8 +351,8 @@ int insert_string(std::string_view text) {
     }
     text_state.undo_suspended = was_suspended;
     if (status != TRUE) {
+        trim_string_record(record, inserted);  // first: the message may run out of memory
         write_message("%%Can not insert string");
-        trim_string_record(record, inserted);
     }
     return status;
 }

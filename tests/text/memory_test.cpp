@@ -235,4 +235,27 @@ TEST_F(MemoryTest, YankThatRunsOutOfMemoryKeepsWhatItInsertedUndoable) {
     EXPECT_EQ(current_text(), "<" + std::string(20, '-') + "ab\ncd>\n");
 }
 
+// A command whose standard containers run out of memory fails with the message; the
+// editor goes on and the buffer, its undo history and the kill ring are as they were.
+TEST_F(MemoryTest, CommandThatThrowsEndsAloneWithTheMessage) {
+    set_current_text("");
+    for (int i = 0; i < 5000; ++i) {
+        record_undo(UNDO_CMND, 0, nullptr);
+        insert_chars(1, 'a');
+    }
+    Buffer* b = cur_buffer();
+    {
+        NewLimit limit(64 * 1024);  // the listing of 10,000 records needs more
+        type_keys("^XU");
+    }
+    EXPECT_EQ(message_line(), "%Out of memory");
+    EXPECT_EQ(cur_buffer(), b);
+    EXPECT_EQ(cur_window()->buffer, b);
+    EXPECT_FALSE(text_state.undo_suspended);
+    type_keys("b ^_ ^_");
+    EXPECT_EQ(current_text(), std::string(4999, 'a') + "\n");
+    type_keys("^XU");
+    EXPECT_NE(screen_row(0).find("Line/Pos"), std::string::npos) << screen_row(0);
+}
+
 }  // namespace
