@@ -2,6 +2,9 @@
 // the command boundary, the insertion and its undo record, as the editor loop does
 // them for each key (without the screen update). The line number each record stores
 // comes from the buffer's cache, so the large buffer must cost at most twice as much.
+// Then typing (or pasting) 800,000 characters into one line: a long line grows in
+// proportion to its length, so its keys must cost at most twice as much as well. And
+// one counted insertion of 100,000,000 characters, for the record.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -59,6 +62,34 @@ double time_typing(long lines) {
     return best;
 }
 
+// Nanoseconds per key typing `length` characters into one line of an empty buffer.
+double time_long_line(long length) {
+    double best = 1e300;
+    for (int run = 0; run < 3; ++run) {
+        fill(0);
+        auto start = std::chrono::steady_clock::now();
+        for (long k = 0; k < length; ++k) {
+            run_hook(core_state.cmdhook);
+            execute_key('a' + k % 26, FALSE, 1);
+        }
+        auto end = std::chrono::steady_clock::now();
+        if (window_state.current_window->dot_offset != length) std::printf("long line: wrong length\n");
+        best = std::min(best, std::chrono::duration<double, std::nano>(end - start).count() / length);
+    }
+    return best;
+}
+
+// Milliseconds for one counted insertion of `count` characters (as ^U count x).
+double time_counted(int count) {
+    fill(0);
+    auto start = std::chrono::steady_clock::now();
+    run_hook(core_state.cmdhook);
+    execute_key('x', TRUE, count);
+    auto end = std::chrono::steady_clock::now();
+    if (window_state.current_window->dot_offset != count) std::printf("counted: wrong length\n");
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
 }  // namespace
 
 int main() {
@@ -71,6 +102,11 @@ int main() {
     std::printf("typing at the end of a 10-line buffer:        %8.1f ns/key\n", small);
     std::printf("typing at the end of a 1,000,000-line buffer: %8.1f ns/key\n", large);
     std::printf("ratio: %.2f (limit 2.00) %s\n", ratio, ratio <= 2.0 ? "OK" : "TOO SLOW");
+    double long_line = time_long_line(800000);
+    double long_ratio = long_line / small;
+    std::printf("typing an 800,000-character line:            %8.1f ns/key\n", long_line);
+    std::printf("ratio: %.2f (limit 2.00) %s\n", long_ratio, long_ratio <= 2.0 ? "OK" : "TOO SLOW");
+    std::printf("counted insertion of 100,000,000 characters: %8.1f ms\n", time_counted(100000000));
     editor_reset_state();
-    return ratio <= 2.0 ? 0 : 1;
+    return ratio <= 2.0 && long_ratio <= 2.0 ? 0 : 1;
 }

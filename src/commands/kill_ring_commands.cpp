@@ -24,21 +24,25 @@ int cmd_yank(int, int n) {
     Window* cw = window_state.current_window;
     Line* before = cw->dot_line->prev;
     int32_t offset = cw->dot_offset;
-    // A copy: inserting may allocate, and allocation never touches the kill ring, but
-    // the text is read run by run between line breaks.
-    std::string text = kill_text();
+    // Straight from the chunks, never copied: a huge kill would need as much memory
+    // again. Inserting allocates only lines, which never touches the kill ring.
+    const KillBuffer& kb = current_kill();
     for (int i = 0; i < n; ++i) {
+        if (i % INTERRUPT_STEPS == INTERRUPT_STEPS - 1 && keyboard_interrupted())
+            return cmd_abort_command(FALSE, 1);
         ring.yank_length = 0;
-        std::string_view rest = text;
-        while (!rest.empty()) {
-            size_t cr = rest.find(LINE_BREAK);
-            size_t run = cr == std::string_view::npos ? rest.size() : cr;
-            int s = run > 0 ? line_insert_bytes(rest.substr(0, run)) : insert_newline();
-            if (s != TRUE) return s;
-            size_t used = run > 0 ? run : 1;
-            ring.yank_length += static_cast<long>(used);
-            rest.remove_prefix(used);
-        }
+        int s = TRUE;
+        for_each_kill_piece(kb, [&](std::string_view rest) {
+            while (s == TRUE && !rest.empty()) {
+                size_t cr = rest.find(LINE_BREAK);
+                size_t run = cr == std::string_view::npos ? rest.size() : cr;
+                s = run > 0 ? line_insert_bytes(rest.substr(0, run)) : insert_newline();
+                size_t used = run > 0 ? run : 1;
+                if (s == TRUE) ring.yank_length += static_cast<long>(used);
+                rest.remove_prefix(used);
+            }
+        });
+        if (s != TRUE) return s;
     }
     if (text_state.yankflag) {
         cw->dot_line = before->next;

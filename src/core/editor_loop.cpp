@@ -1,6 +1,8 @@
 // The editor loop: redraw, read one key, collect a numeric argument, run the key.
 #include <climits>
 #include <cstdint>
+#include <new>
+#include <stdexcept>
 
 #include "commands/case_tables.h"
 #include "commands/columns.h"
@@ -119,6 +121,30 @@ int self_insert(int c, int n) {
     return status;
 }
 
+// The last line of defence: a C++ exception (memory running out inside a standard
+// container) ends the command, never the editor. The primitives leave text, positions
+// and undo records consistent at every step, so what a half-done command changed
+// stays undoable; only command-wide state is put right here.
+template <typename F> int run_guarded(F run) {
+    try {
+        return run();
+    } catch (const std::exception& e) {
+        text_state.undo_suspended = false;  // a string insertion or an undo broke off
+        core_state.this_flag = core_state.last_flag = 0;
+        if (core_state.macro_mode == MACRO_PLAY) core_state.macro_mode = MACRO_STOP;
+        if (terminal().open_keyboard) terminal().open_keyboard();  // a file read hands it back
+        try {
+            if (dynamic_cast<const std::bad_alloc*>(&e) || dynamic_cast<const std::length_error*>(&e))
+                force_message("%Out of memory");
+            else
+                write_message("%%Command failed: %s", std::string_view(e.what()));
+        } catch (const std::exception&) {
+            // Not even the message could be made; the state is right all the same.
+        }
+        return FALSE;
+    }
+}
+
 int run_procedure(Buffer* procedure) {
     write_message("[Procedures can not run yet: %s]", procedure ? procedure->name : std::string());
     return FALSE;
@@ -200,7 +226,7 @@ int editor_loop() {
         }
         if (s.exit_requested) return s.exit_value;
         int last = s.last_flag;
-        run_hook(s.cmdhook);
+        run_guarded([&] { return run_hook(s.cmdhook); });
         s.last_flag = last;
         if (display_state.timeflag && !type_ahead_waiting() && time_text() != display_state.time_shown)
             flag_mode_lines();
@@ -233,7 +259,7 @@ int editor_loop() {
             f = TRUE;
             code = collect_universal_argument(n);
         }
-        execute_key(code, f, n);
+        run_guarded([&] { return execute_key(code, f, n); });
     }
 }
 

@@ -31,6 +31,11 @@ void editor_reset_state() {
     TerminalDriver driver = terminal_state.terminal;
     terminal_state = TerminalState{};
     terminal_state.terminal = driver;
+    text_state.abort_requested = [] {
+        if (!keyboard_interrupted()) return false;
+        cmd_abort_command(FALSE, 1);  // the bell and "[Aborted]"
+        return true;
+    };
     bindings_reset();
     init_case_tables();
 }

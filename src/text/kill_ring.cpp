@@ -6,9 +6,9 @@
 #include "text/buffer.h"
 #include "text/memory.h"
 
-namespace {
-
 KillBuffer& current_kill() { return text_state.kill_ring.buffers[text_state.kill_ring.kill_index]; }
+
+namespace {
 
 KillChunk* new_chunk() {
     auto* chunk = static_cast<KillChunk*>(memory_alloc(sizeof(KillChunk)));
@@ -28,15 +28,6 @@ void clear_kill_buffer(KillBuffer& kb) {
         c = next;
     }
     kb = KillBuffer{};
-}
-
-// Calls fn on each piece of the kill buffer's text, in order.
-template <typename F> void for_each_kill_piece(const KillBuffer& kb, F fn) {
-    for (const KillChunk* c = kb.head; c; c = c->next) {
-        int start = c == kb.head ? kb.front_free : 0;
-        int end = c == kb.tail ? kb.tail_used : KILL_CHUNK;
-        if (end > start) fn(std::string_view(c->text + start, static_cast<size_t>(end - start)));
-    }
 }
 
 }  // namespace

@@ -24,8 +24,14 @@ int refuse_view_edit() {
     return FALSE;
 }
 
-// n bytes at the dot: copies of c, or the bytes of run when given.
-int insert_run(int32_t n, int c, const char* run) {
+// A counted insertion longer than this goes in pieces, with a look for the abort key
+// after each.
+constexpr int32_t INSERT_PIECE = 65536;
+
+// n bytes at the dot: copies of c, or the bytes of run when given. A line that must
+// grow gets room for `room` new bytes when that is more than n (the rest of a counted
+// insertion), so the line grows once.
+int insert_run(int32_t n, int c, const char* run, int32_t room = 0) {
     Buffer* b = text_state.current_buffer;
     View* cw = text_state.current_view;
     Line* line = cw->dot_line;
@@ -39,7 +45,7 @@ int insert_run(int32_t n, int c, const char* run) {
     if (line == b->header_line) {
         if (!OZMIN_ASSERT(o == 0)) return FALSE;
         if (line_too_long(n)) return FALSE;
-        Line* fresh = line_alloc_capacity(line_round_capacity(n));
+        Line* fresh = line_alloc_capacity(line_round_capacity(std::max(n, room)));
         if (!fresh) return FALSE;
         record_undo(UNDO_INSC, n, &first);
         line_changed(WIN_EDITED);
@@ -55,7 +61,8 @@ int insert_run(int32_t n, int c, const char* run) {
     if (line_too_long(int64_t{line->used} + n)) return FALSE;
     Line* target = line;
     if (line->used + n > line->size) {
-        target = line_alloc_capacity(line_round_capacity(int64_t{line->used} + n));
+        int64_t needed = int64_t{line->used} + std::max(n, room);
+        target = line_alloc_capacity(line_round_capacity(needed, line->used));
         if (!target) return FALSE;
     }
     record_undo(UNDO_INSC, n, &first);
@@ -78,6 +85,25 @@ int insert_run(int32_t n, int c, const char* run) {
         if (offset > o || current_dot) offset += n;
     });
     if (target != line) line_release(line);
+    return TRUE;
+}
+
+// A long counted insertion: the room is reserved by the first piece, and the abort key
+// stops it after any piece with what was inserted so far (one INSC record covers it).
+int insert_counted(int32_t n, int c) {
+    View* cw = text_state.current_view;
+    Line* header = text_state.current_buffer->header_line;
+    int64_t length = cw->dot_line == header ? 0 : cw->dot_line->used;
+    if (line_too_long(length + n)) return FALSE;
+    for (int32_t done = 0; done < n;) {
+        // Each piece moves the text after the dot, so none is shorter than that text.
+        int32_t after = cw->dot_line == header ? 0 : cw->dot_line->used - cw->dot_offset;
+        int32_t piece = std::min(n - done, std::max(INSERT_PIECE, after));
+        int s = insert_run(piece, c, nullptr, n - done);
+        if (s != TRUE) return s;
+        done += piece;
+        if (done < n && text_state.abort_requested()) return ABORT;
+    }
     return TRUE;
 }
 
@@ -187,6 +213,7 @@ int insert_chars(int n, int c) {
     if (in_view_mode()) return refuse_view_edit();
     if (n == 0) return TRUE;
     if (n < 0) return FALSE;
+    if (n > INSERT_PIECE) return insert_counted(n, c);
     return insert_run(n, c, nullptr);
 }
 
@@ -324,8 +351,8 @@ int insert_string(std::string_view text) {
     }
     text_state.undo_suspended = was_suspended;
     if (status != TRUE) {
+        trim_string_record(record, inserted);  // first: the message may run out of memory
         write_message("%%Can not insert string");
-        trim_string_record(record, inserted);
     }
     return status;
 }

@@ -1,6 +1,7 @@
 // Helpers shared by the line primitives: capacity policy, linking with the line-number
 // cache kept right, and walks over every position that may point into a line.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -8,9 +9,16 @@
 #include "text/line.h"
 #include "text/view.h"
 
-// Capacity for typing and growth: the need rounded up to a multiple of 16.
-// Callers have refused needs above LINE_MAX_LENGTH, so the result fits.
-inline int32_t line_round_capacity(int64_t needed) {
+// Lines up to this long grow in 16-byte steps; longer ones by half their length, so
+// typing into a very long line does not copy it every 16 characters.
+constexpr int32_t LINE_STEP_GROWTH_MAX = 1024;
+
+// Capacity for typing and growth of a line of `used` bytes: the need rounded up to a
+// multiple of 16, or at least half as much again as a long line holds. Callers have
+// refused needs above LINE_MAX_LENGTH, so the result fits.
+inline int32_t line_round_capacity(int64_t needed, int64_t used = 0) {
+    if (used > LINE_STEP_GROWTH_MAX)
+        needed = std::max(needed, std::min(used + used / 2, int64_t{LINE_MAX_LENGTH}));
     return static_cast<int32_t>((needed + 15) & ~int64_t{15});
 }
 // True (after "%Line too long") when a line of this length may not be made.

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -331,6 +332,25 @@ TEST_F(Editor, RefusesADumbTerminal) {
     EXPECT_NE(s.output.find("cannot address the cursor"), std::string::npos) << s.output;
     EXPECT_EQ(s.output.find("\x1b["), std::string::npos);
     EXPECT_TRUE(pty_same_modes(pty_modes(s), s.initial_modes));
+}
+
+// ^U 999999999 x would take a gigabyte and seconds: ^G typed meanwhile stops it at
+// once, and the editor goes on with the part inserted.
+TEST_F(Editor, AbortKeyStopsAHugeCountedInsertion) {
+    start();
+    pty_send(s, "\x15" "999999999" "x");
+    pty_pump(s, 20);
+    pty_send(s, "\x07");
+    EXPECT_TRUE(pty_wait_for_text(s, "[Aborted]", 1500)) << pty_screen(s);
+    pty_send(s, "\x18=");  // buffer-position: "... Col 1234/1234 ..."
+    ASSERT_TRUE(pty_wait_for_text(s, "Col ")) << pty_screen(s);
+    std::string message = pty_row(s, 23);
+    long column = std::atol(message.c_str() + message.find("Col ") + 4);
+    EXPECT_GT(column, 0) << message;
+    EXPECT_LT(column, 999999999) << message;
+    keys("\r");  // still editing
+    keys("y");
+    EXPECT_EQ(pty_row(s, 1), "y") << pty_screen(s);
 }
 
 }  // namespace

@@ -31,6 +31,23 @@ TEST_F(LineEditTest, TypingGrowsLineInSixteenByteSteps) {
     EXPECT_EQ(cur_window()->dot_offset, 17);
 }
 
+TEST_F(LineEditTest, LongLineGrowsInProportionToItsLength) {
+    // Typing into a long line must not copy it every 16 characters.
+    set_current_text(std::string(100000, 'x'));
+    place_dot(1, 50000);
+    int copies = 0;
+    for (int i = 0; i < 20000; ++i) {
+        Line* before = cur_window()->dot_line;
+        ASSERT_EQ(insert_chars(1, 'a' + i % 26), TRUE);
+        copies += cur_window()->dot_line != before;
+    }
+    EXPECT_LE(copies, 2);
+    std::string typed;
+    for (int i = 0; i < 20000; ++i) typed += static_cast<char>('a' + i % 26);
+    EXPECT_EQ(current_text(), std::string(50000, 'x') + typed + std::string(50000, 'x') + "\n");
+    EXPECT_EQ(cur_window()->dot_offset, 70000);
+}
+
 TEST_F(LineEditTest, ExactCapacityForSplitJoinAndAppend) {
     set_current_text("abcdef\nxy");
     EXPECT_EQ(line_at(1)->size, 6);  // appended

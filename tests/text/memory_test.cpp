@@ -2,6 +2,8 @@
 // the least recently used buffer, and failing operations change nothing.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
 #include <string>
 
 #include "core/editor.h"
@@ -11,6 +13,50 @@
 #include "text/memory.h"
 #include "text/undo.h"
 #include "text_helpers.h"
+
+namespace {
+
+// Standard strings and containers allocate with operator new, replaced below for this
+// test program: blocks larger than new_limit fail, as when memory runs out in the
+// middle of a large copy (0: nothing fails).
+std::size_t new_limit = 0;
+
+void* new_block(std::size_t size) {
+    if (new_limit != 0 && size > new_limit) throw std::bad_alloc();
+    for (;;) {
+        if (void* block = std::malloc(size ? size : 1)) return block;
+        std::new_handler handler = std::get_new_handler();
+        if (!handler) throw std::bad_alloc();
+        handler();
+    }
+}
+
+// The limit for one scope.
+struct NewLimit {
+    explicit NewLimit(std::size_t bytes) { new_limit = bytes; }
+    ~NewLimit() { new_limit = 0; }
+    NewLimit(const NewLimit&) = delete;
+    NewLimit& operator=(const NewLimit&) = delete;
+};
+
+}  // namespace
+
+void* operator new(std::size_t size) { return new_block(size); }
+void* operator new[](std::size_t size) { return new_block(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return new_block(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
 
 namespace {
 
@@ -148,6 +194,70 @@ TEST_F(MemoryTest, PartlyInsertedStringIsUndoneExactly) {
     EXPECT_EQ(current_text(), "<" + std::string(20, '-') + "ab>\n");
     type_keys("^_");
     EXPECT_EQ(current_text(), "<" + std::string(20, '-') + ">\n");
+}
+
+TEST_F(MemoryTest, HugeKillIsYankedWithoutACopyOfIt) {
+    set_current_text("");
+    kill_next();
+    std::string expected;
+    for (int i = 0; i < 2000; ++i) {
+        if (i > 0) {
+            ASSERT_EQ(kill_insert(false, '\r'), TRUE);
+        }
+        for (int k = 0; k < 1000; ++k) ASSERT_EQ(kill_insert(false, 'a' + (i + k) % 26), TRUE);
+        for (int k = 0; k < 1000; ++k) expected += static_cast<char>('a' + (i + k) % 26);
+        expected += '\n';
+    }
+    {
+        NewLimit limit(64 * 1024);  // the kill is 2 MB: no copy of it may be made
+        type_keys("^Y");
+    }
+    EXPECT_NE(message_line(), "%Out of memory");
+    EXPECT_EQ(current_text(), expected);
+    EXPECT_EQ(text_state.kill_ring.yank_length, 2000 * 1001 - 1);
+    type_keys("^_");
+    EXPECT_EQ(current_text(), "");
+}
+
+TEST_F(MemoryTest, YankThatRunsOutOfMemoryKeepsWhatItInsertedUndoable) {
+    set_current_text("<>");
+    place_dot(1, 1);
+    ASSERT_EQ(insert_chars(20, '-'), TRUE);  // room to spare: "ab" needs no allocation
+    kill_next();
+    for (char c : std::string("ab\rcd")) ASSERT_EQ(kill_insert(false, c), TRUE);
+    discard_undo(cur_buffer());
+    memory_fail_next(-1);
+    type_keys("^Y");  // the line break needs a new line
+    memory_fail_next(0);
+    EXPECT_EQ(message_line(), "%Out of memory");
+    EXPECT_EQ(current_text(), "<" + std::string(20, '-') + "ab>\n");
+    type_keys("^_");
+    EXPECT_EQ(current_text(), "<" + std::string(20, '-') + ">\n");
+    type_keys("^Y");
+    EXPECT_EQ(current_text(), "<" + std::string(20, '-') + "ab\ncd>\n");
+}
+
+// A command whose standard containers run out of memory fails with the message; the
+// editor goes on and the buffer, its undo history and the kill ring are as they were.
+TEST_F(MemoryTest, CommandThatThrowsEndsAloneWithTheMessage) {
+    set_current_text("");
+    for (int i = 0; i < 5000; ++i) {
+        record_undo(UNDO_CMND, 0, nullptr);
+        ASSERT_EQ(insert_chars(1, 'a'), TRUE);
+    }
+    Buffer* b = cur_buffer();
+    {
+        NewLimit limit(64 * 1024);  // the listing of 10,000 records needs more
+        type_keys("^XU");
+    }
+    EXPECT_EQ(message_line(), "%Out of memory");
+    EXPECT_EQ(cur_buffer(), b);
+    EXPECT_EQ(cur_window()->buffer, b);
+    EXPECT_FALSE(text_state.undo_suspended);
+    type_keys("b ^_ ^_");
+    EXPECT_EQ(current_text(), std::string(4999, 'a') + "\n");
+    type_keys("^XU");
+    EXPECT_NE(screen_row(0).find("Line/Pos"), std::string::npos) << screen_row(0);
 }
 
 }  // namespace
