@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "core/editor.h"
-#include "display/drivers/terminal.h"
 #include "display/message.h"
 #include "display/window.h"
 #include "files/file_commands.h"
@@ -61,14 +60,6 @@ bool report_transfer(const ReadResult& result, std::string_view verb) {
     return incomplete;
 }
 
-void keyboard_off() {
-    if (terminal().close_keyboard) terminal().close_keyboard();
-}
-
-void keyboard_on() {
-    if (terminal().open_keyboard) terminal().open_keyboard();
-}
-
 void report_unreadable() {
     write_message("Cannot read file: %s", file_state.open_error);
 }
@@ -89,7 +80,7 @@ int read_file_into_buffer(const std::string& file_name) {
     status = prepare_encryption();
     if (status != TRUE) return status;
 
-    keyboard_off();
+    // The terminal stays raw: keys typed meanwhile wait as keys, none raises a signal.
     int result = TRUE;
     if (file_open_read(file_name) != FILE_OK) {
         if (file_state.open_error.empty()) {
@@ -113,7 +104,6 @@ int read_file_into_buffer(const std::string& file_name) {
         buffer->file_size = opened.size;
         buffer->file_identity_name = file_name;
     }
-    keyboard_on();
 
     buffer->cached_line = nullptr;
     Line* first = buffer->header_line->next;

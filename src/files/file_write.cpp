@@ -8,6 +8,7 @@
 // failure copies the backup back. An append that fails is cut back to the old size.
 // Whatever fails, the old file stays as it was and no temporary file is left.
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,7 +18,6 @@
 #include <vector>
 
 #include "core/editor.h"
-#include "display/drivers/terminal.h"
 #include "display/message.h"
 #include "files/file_commands.h"
 #include "files/file_io.h"
@@ -54,6 +54,21 @@ std::string resolve_links(const std::string& name) {
     }
     return path;
 }
+
+// Signals that end or stop the editor wait until the save is over, so none (a kill
+// from outside, a hangup) can leave a file half written.
+struct SaveSignalBlock {
+    sigset_t old;
+    SaveSignalBlock() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int s : {SIGINT, SIGQUIT, SIGTSTP, SIGTERM, SIGHUP}) sigaddset(&set, s);
+        sigprocmask(SIG_BLOCK, &set, &old);
+    }
+    ~SaveSignalBlock() { sigprocmask(SIG_SETMASK, &old, nullptr); }
+    SaveSignalBlock(const SaveSignalBlock&) = delete;
+    SaveSignalBlock& operator=(const SaveSignalBlock&) = delete;
+};
 
 bool fault(SaveFault step) {
     if (file_state.save_fault != step) return false;
@@ -306,13 +321,15 @@ int write_buffer_to_file(const std::string& file_name, std::string_view mode) {
     int status = prepare_encryption();
     if (status != TRUE) return status;
 
-    if (terminal().close_keyboard) terminal().close_keyboard();
+    // The terminal stays raw, so keys typed meanwhile wait as keys.
     SaveResult r;
-    if (!exists) write_new(buffer, target, r);
-    else if (append) write_appending(buffer, target, st, r);
-    else if (file_state.ssave && st.st_nlink == 1) write_replacing(buffer, target, st, r);
-    else write_in_place(buffer, target, st, r);
-    if (terminal().open_keyboard) terminal().open_keyboard();
+    {
+        SaveSignalBlock hold;
+        if (!exists) write_new(buffer, target, r);
+        else if (append) write_appending(buffer, target, st, r);
+        else if (file_state.ssave && st.st_nlink == 1) write_replacing(buffer, target, st, r);
+        else write_in_place(buffer, target, st, r);
+    }
 
     if (!r.ok) {
         write_message("%s; file not saved", r.problem);
