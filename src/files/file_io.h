@@ -20,9 +20,10 @@ constexpr uint32_t CRYPT_SEED = 1013;        // state and position after a reset
 
 // Steps of a save that a test can make fail (FileState::save_fault).
 // RENAME_REFUSED fails the rename for lack of permission, ATTRIBUTES the copying of
-// owner, mode and attributes to the new file.
+// owner, mode and attributes to the new file; KILLED ends the process (SIGKILL) part
+// way through an in-place rewrite.
 enum class SaveFault { NONE, CREATE, WRITE, SYNC, CLOSE, RENAME, BACKUP, RENAME_REFUSED,
-                       ATTRIBUTES };
+                       ATTRIBUTES, KILLED };
 
 struct FileState {
     std::string lterm;          // $lterm: line end written; empty = LF

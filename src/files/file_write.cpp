@@ -24,7 +24,7 @@
 #include "files/file_commands.h"
 #include "files/file_io.h"
 #include "files/file_attributes.h"
-#include "files/temp_name.h"
+#include "files/save_backup.h"
 #include "text/buffer.h"
 #include "text/line.h"
 
@@ -236,8 +236,7 @@ void write_replacing(Buffer* buffer, const std::string& target, const struct sta
 void write_in_place(Buffer* buffer, const std::string& target, const struct stat& st,
                     SaveResult& r) {
     std::string backup;
-    int copy = make_sibling(target, backup);
-    if (copy < 0) copy = make_sibling(temp_directory() + "backup", backup);
+    int copy = save_backup_create(target, st, backup);
     int original = copy < 0 ? -1 : ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
     bool copied = original >= 0 && copy_bytes(original, copy) && fsync(copy) == 0 &&
                   !fault(SaveFault::BACKUP);
@@ -265,6 +264,10 @@ void write_in_place(Buffer* buffer, const std::string& target, const struct stat
     file_adopt_write(fd);
     write_message("[Writing...]");
     write_lines(buffer, r);
+    if (file_state.save_fault == SaveFault::KILLED) {
+        file_sync();  // the new text is there, the old tail not yet cut off
+        raise(SIGKILL);
+    }
     if (r.ok && file_sync() != FILE_OK) {
         errno = file_state.io_errno;
         fail(r, "Write I/O error");

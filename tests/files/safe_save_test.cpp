@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 
 #include "core/status.h"
@@ -464,6 +465,66 @@ TEST_F(SafeSaveTest, AnotherUsersFileKeepsItsOwnerAndGroup) {
         EXPECT_EQ(directory_names(dir.path), "f ");
         EXPECT_EQ(directory_names(spare.path), "");
     }
+}
+
+// A save killed part way through an in-place rewrite leaves its backup; reading the
+// file again names it, beside the file or in the temporary directory.
+TEST_F(SafeSaveTest, InterruptedRewriteIsReportedWhenTheFileIsReadAgain) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    ScratchDir spare;
+    chmod(spare.path.c_str(), 0777);
+    const char* old_tmpdir = getenv("TMPDIR");
+    std::string saved_tmpdir = old_tmpdir ? old_tmpdir : "";
+    setenv("TMPDIR", spare.path.c_str(), 1);
+    struct { const char* label; mode_t dir_mode; bool beside; } cases[] = {
+        {"backup beside the file", 0777, true},
+        {"directory closed: backup in the temporary directory", 0755, false},
+    };
+    std::string f = dir / "notes", twin = dir / "twin";
+    auto read_again = [&](const std::string& name) {
+        buffer()->flags &= ~BF_CHANGED;
+        return read_file_into_buffer(name);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        unlink(f.c_str());
+        unlink(twin.c_str());
+        for (const auto& e : std::filesystem::directory_iterator(spare.path)) unlink(e.path().c_str());
+        ASSERT_EQ(chmod(dir.path.c_str(), c.dir_mode), 0);
+        write_file(f, OLD_TEXT + "a long old tail that the new text does not cover\n");
+        ASSERT_EQ(link(f.c_str(), twin.c_str()), 0);  // two names: rewritten in place
+        ASSERT_EQ(chown(f.c_str(), 65534, 65534), 0);
+        edit(f, "new");
+        int code = in_child([&] {
+            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) return 2;
+            file_state.save_fault = SaveFault::KILLED;
+            write_buffer_to_file(f, "w");
+            return 0;
+        });
+        ASSERT_EQ(code, 100 + SIGKILL);
+        std::string left = c.beside ? directory_names(dir.path) : directory_names(spare.path);
+        ASSERT_NE(left.find("backup"), std::string::npos) << left;
+        ASSERT_EQ(read_file(f).rfind("new\nline 1\nold line 2\n", 0), 0u) << "the save did not stop part way";
+
+        ASSERT_EQ(read_again(f), TRUE);
+        std::string m = message();
+        std::string prefix = "[Read 4 lines; interrupted save left backup ";
+        ASSERT_EQ(m.rfind(prefix, 0), 0u) << m;
+        std::string backup = m.substr(prefix.size(), m.size() - prefix.size() - 1);
+        EXPECT_EQ(backup.rfind(c.beside ? dir / ".notes.backup-" : spare / "ozmin-backup-", 0), 0u) << backup;
+        EXPECT_EQ(read_file(backup), OLD_TEXT + "a long old tail that the new text does not cover\n");
+        // The other name of the file finds the backup in the temporary directory too.
+        ASSERT_EQ(read_again(twin), TRUE);
+        if (c.beside) EXPECT_EQ(message(), "[Read 4 lines]");
+        else EXPECT_EQ(message(), m);
+        // Once the user has removed it, nothing more is said.
+        unlink(backup.c_str());
+        ASSERT_EQ(read_again(f), TRUE);
+        EXPECT_EQ(message(), "[Read 4 lines]");
+    }
+    chmod(dir.path.c_str(), 0700);
+    if (old_tmpdir) setenv("TMPDIR", saved_tmpdir.c_str(), 1);
+    else unsetenv("TMPDIR");
 }
 
 }  // namespace
