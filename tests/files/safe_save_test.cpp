@@ -469,13 +469,23 @@ TEST_F(SafeSaveTest, AnotherUsersFileKeepsItsOwnerAndGroup) {
 
 // A save killed part way through an in-place rewrite leaves its backup; reading the
 // file again names it, beside the file or in the temporary directory.
+// TMPDIR set for the life of the record.
+struct TmpdirSetting {
+    std::optional<std::string> old;
+    explicit TmpdirSetting(const std::string& dir) {
+        if (const char* v = getenv("TMPDIR")) old = v;
+        setenv("TMPDIR", dir.c_str(), 1);
+    }
+    ~TmpdirSetting() {
+        if (old) setenv("TMPDIR", old->c_str(), 1);
+        else unsetenv("TMPDIR");
+    }
+};
+
 TEST_F(SafeSaveTest, InterruptedRewriteIsReportedWhenTheFileIsReadAgain) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
     ScratchDir spare;
     chmod(spare.path.c_str(), 0777);
-    const char* old_tmpdir = getenv("TMPDIR");
-    std::string saved_tmpdir = old_tmpdir ? old_tmpdir : "";
-    setenv("TMPDIR", spare.path.c_str(), 1);
+    TmpdirSetting tmpdir(spare.path);
     struct { const char* label; mode_t dir_mode; bool beside; } cases[] = {
         {"backup beside the file", 0777, true},
         {"directory closed: backup in the temporary directory", 0755, false},
@@ -493,10 +503,15 @@ TEST_F(SafeSaveTest, InterruptedRewriteIsReportedWhenTheFileIsReadAgain) {
         ASSERT_EQ(chmod(dir.path.c_str(), c.dir_mode), 0);
         write_file(f, OLD_TEXT + "a long old tail that the new text does not cover\n");
         ASSERT_EQ(link(f.c_str(), twin.c_str()), 0);  // two names: rewritten in place
-        ASSERT_EQ(chown(f.c_str(), 65534, 65534), 0);
+        // Only another user is kept out of the closed directory.
+        if (!c.beside && geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+        if (!c.beside) {
+            ASSERT_EQ(chown(f.c_str(), 65534, 65534), 0);
+        }
         edit(f, "new");
         int code = in_child([&] {
-            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) return 2;
+            if (!c.beside && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+                return 2;
             file_state.save_fault = SaveFault::KILLED;
             write_buffer_to_file(f, "w");
             return 0;
@@ -513,18 +528,14 @@ TEST_F(SafeSaveTest, InterruptedRewriteIsReportedWhenTheFileIsReadAgain) {
         std::string backup = m.substr(prefix.size(), m.size() - prefix.size() - 1);
         EXPECT_EQ(backup.rfind(c.beside ? dir / ".notes.backup-" : spare / "ozmin-backup-", 0), 0u) << backup;
         EXPECT_EQ(read_file(backup), OLD_TEXT + "a long old tail that the new text does not cover\n");
-        // The other name of the file finds the backup in the temporary directory too.
+        // The other name finds the backup in the temporary directory (by inode) too.
         ASSERT_EQ(read_again(twin), TRUE);
-        if (c.beside) EXPECT_EQ(message(), "[Read 4 lines]");
-        else EXPECT_EQ(message(), m);
+        EXPECT_EQ(message(), c.beside ? "[Read 4 lines]" : m);
         // Once the user has removed it, nothing more is said.
         unlink(backup.c_str());
         ASSERT_EQ(read_again(f), TRUE);
         EXPECT_EQ(message(), "[Read 4 lines]");
     }
-    chmod(dir.path.c_str(), 0700);
-    if (old_tmpdir) setenv("TMPDIR", saved_tmpdir.c_str(), 1);
-    else unsetenv("TMPDIR");
 }
 
 }  // namespace
