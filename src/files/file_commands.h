@@ -21,6 +21,8 @@ void make_unique_buffer_name(std::string& name);
 bool same_file(const std::string& a, const std::string& b);
 // The first visible buffer whose file is that file, or nullptr.
 Buffer* find_file_buffer(const std::string& file_name);
+// The file at the end of a chain of symlinks (which may not exist yet).
+std::string resolve_links(const std::string& name);
 // Remembers the identity of the file now on disk as what the buffer holds.
 void remember_file_identity(Buffer* buffer, const std::string& file_name);
 

@@ -19,7 +19,11 @@ constexpr int CRYPT_POSITION_BOUND = 30011;  // position counter wraps here (15 
 constexpr uint32_t CRYPT_SEED = 1013;        // state and position after a reset
 
 // Steps of a save that a test can make fail (FileState::save_fault).
-enum class SaveFault { NONE, CREATE, WRITE, SYNC, CLOSE, RENAME, BACKUP };
+// RENAME_REFUSED fails the rename for lack of permission, ATTRIBUTES the copying of
+// owner, mode and attributes to the new file; KILLED ends the process (SIGKILL) part
+// way through an in-place rewrite.
+enum class SaveFault { NONE, CREATE, WRITE, SYNC, CLOSE, RENAME, BACKUP, RENAME_REFUSED,
+                       ATTRIBUTES, KILLED };
 
 struct FileState {
     std::string lterm;          // $lterm: line end written; empty = LF

@@ -1,13 +1,15 @@
 // Reading files into buffers: read_file_into_buffer and insert_file_at_dot.
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstring>
 
 #include "core/editor.h"
-#include "display/drivers/terminal.h"
 #include "display/message.h"
 #include "display/window.h"
 #include "files/file_commands.h"
 #include "files/file_io.h"
+#include "files/save_backup.h"
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text/line_internal.h"
@@ -40,8 +42,20 @@ ReadResult read_lines_before(Buffer* b, Line* before) {
     return result;
 }
 
+// "; interrupted save left backup NAME" when an in-place rewrite of the file just
+// read was cut short and left its backup (the file may be part new, part old).
+std::string backup_note(const std::string& file_name) {
+    struct stat st{};
+    if (::stat(file_name.c_str(), &st) != 0) return {};
+    SaveBackups found = save_backups_find(resolve_links(file_name), st);
+    if (found.count == 0) return {};
+    std::string note = "; interrupted save left backup " + found.newest;
+    if (found.count > 1) note += " and " + std::to_string(found.count - 1) + " more";
+    return note;
+}
+
 // "[I/O ERROR, Read 12 lines]" and the like; true when the text is incomplete.
-bool report_transfer(const ReadResult& result, std::string_view verb) {
+bool report_transfer(const ReadResult& result, std::string_view verb, const std::string& note) {
     std::string prefix;
     bool incomplete = false;
     if (result.status == FILE_ERROR) {
@@ -56,17 +70,9 @@ bool report_transfer(const ReadResult& result, std::string_view verb) {
         prefix += "STOPPED AT CONTROL-Z, ";
         incomplete = true;
     }
-    write_message("[%s%s %D line%s]", prefix, verb, static_cast<long long>(result.count),
-                  result.count > 1 ? "s" : "");
+    write_message("[%s%s %D line%s%s]", prefix, verb, static_cast<long long>(result.count),
+                  result.count > 1 ? "s" : "", note);
     return incomplete;
-}
-
-void keyboard_off() {
-    if (terminal().close_keyboard) terminal().close_keyboard();
-}
-
-void keyboard_on() {
-    if (terminal().open_keyboard) terminal().open_keyboard();
 }
 
 void report_unreadable() {
@@ -89,7 +95,7 @@ int read_file_into_buffer(const std::string& file_name) {
     status = prepare_encryption();
     if (status != TRUE) return status;
 
-    keyboard_off();
+    // The terminal stays raw: keys typed meanwhile wait as keys, none raises a signal.
     int result = TRUE;
     if (file_open_read(file_name) != FILE_OK) {
         if (file_state.open_error.empty()) {
@@ -105,7 +111,7 @@ int read_file_into_buffer(const std::string& file_name) {
         FileIdentity opened = file_state.opened;
         ReadResult read = read_lines_before(buffer, buffer->header_line);
         file_close();
-        if (report_transfer(read, "Read")) buffer->flags |= BF_TRUNCATED;
+        if (report_transfer(read, "Read", backup_note(file_name))) buffer->flags |= BF_TRUNCATED;
         if (read.status == FILE_ERROR) result = FALSE;
         buffer->file_device = opened.device;
         buffer->file_inode = opened.inode;
@@ -113,7 +119,6 @@ int read_file_into_buffer(const std::string& file_name) {
         buffer->file_size = opened.size;
         buffer->file_identity_name = file_name;
     }
-    keyboard_on();
 
     buffer->cached_line = nullptr;
     Line* first = buffer->header_line->next;
@@ -152,7 +157,7 @@ int insert_file_at_dot(const std::string& file_name) {
     Line* dot_line = window->dot_line;
     ReadResult read = read_lines_before(buffer, dot_line);
     file_close();
-    if (report_transfer(read, "Inserted")) buffer->flags |= BF_TRUNCATED;
+    if (report_transfer(read, "Inserted", backup_note(file_name))) buffer->flags |= BF_TRUNCATED;
     if (read.count > 0) {
         buffer->flags |= BF_CHANGED;
         buffer->cached_line = nullptr;

@@ -1,13 +1,16 @@
 // Writing a buffer to its file without ever losing the old text.
 //
 // An existing file with one name is replaced: a temporary file is made with O_EXCL
-// in the file's own directory, given the file's permission bits (and owner and
-// group where allowed), written, fsync'ed and renamed over the file, and the
-// directory is fsync'ed. A file with other hard links (or any file while $ssave is
-// off) is rewritten in place, but only after a complete backup copy exists; a
-// failure copies the backup back. An append that fails is cut back to the old size.
-// Whatever fails, the old file stays as it was and no temporary file is left.
+// in the file's own directory, written, given the file's owner, group, extended
+// attributes (its ACL too) and permission bits, fsync'ed and renamed over the file,
+// and the directory is fsync'ed. A file with other hard links (or any file while
+// $ssave is off), and one whose replacement could not be made, put in place or given
+// all of that (another user's file, a directory we may not write), is rewritten in
+// place, but only after a complete backup copy exists; a failure copies the backup
+// back. An append that fails is cut back to the old size. Whatever fails, the old
+// file stays as it was and no temporary file is left.
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,11 +20,11 @@
 #include <vector>
 
 #include "core/editor.h"
-#include "display/drivers/terminal.h"
 #include "display/message.h"
 #include "files/file_commands.h"
 #include "files/file_io.h"
-#include "files/temp_name.h"
+#include "files/file_attributes.h"
+#include "files/save_backup.h"
 #include "text/buffer.h"
 #include "text/line.h"
 
@@ -40,24 +43,24 @@ std::string directory_of(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// The file at the end of a chain of symlinks (which may not exist yet).
-std::string resolve_links(const std::string& name) {
-    std::string path = name;
-    for (int hop = 0; hop < MAX_LINK_HOPS; hop++) {
-        struct stat st{};
-        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-        std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 2);
-        ssize_t n = readlink(path.c_str(), target.data(), target.size() - 1);
-        if (n < 0) return path;
-        std::string next(target.data(), static_cast<size_t>(n));
-        path = next[0] == '/' ? next : directory_of(path) + next;
+// Signals that end or stop the editor wait until the save is over, so none (a kill
+// from outside, a hangup) can leave a file half written.
+struct SaveSignalBlock {
+    sigset_t old;
+    SaveSignalBlock() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int s : {SIGINT, SIGQUIT, SIGTSTP, SIGTERM, SIGHUP}) sigaddset(&set, s);
+        sigprocmask(SIG_BLOCK, &set, &old);
     }
-    return path;
-}
+    ~SaveSignalBlock() { sigprocmask(SIG_SETMASK, &old, nullptr); }
+    SaveSignalBlock(const SaveSignalBlock&) = delete;
+    SaveSignalBlock& operator=(const SaveSignalBlock&) = delete;
+};
 
-bool fault(SaveFault step) {
+bool fault(SaveFault step, int error = EIO) {
     if (file_state.save_fault != step) return false;
-    errno = EIO;
+    errno = error;
     return true;
 }
 
@@ -155,40 +158,75 @@ void write_new(Buffer* buffer, const std::string& target, SaveResult& r) {
 void write_in_place(Buffer* buffer, const std::string& target, const struct stat& st,
                     SaveResult& r);
 
+// Permission refusals: the file itself may still be rewritten in place.
+bool refused(int error) { return error == EPERM || error == EACCES; }
+
+// Whether a new file can be given the old one's owner and group: a user may give a
+// file only to himself and to one of his groups.
+bool may_keep_owner(const struct stat& st) {
+    if (geteuid() == 0) return true;
+    if (st.st_uid != geteuid()) return false;
+    if (st.st_gid == getegid()) return true;
+    int n = getgroups(0, nullptr);
+    std::vector<gid_t> groups(static_cast<size_t>(n > 0 ? n : 0));
+    n = getgroups(n, groups.data());
+    for (int i = 0; i < n; i++)
+        if (groups[static_cast<size_t>(i)] == st.st_gid) return true;
+    return false;
+}
+
+// Gives the written new file the old one's owner, group, extended attributes and
+// mode, in that order (a new owner clears set-id bits, the mode set last makes the
+// ACL mask the old group bits); false unless the result is exactly the old file's.
+bool give_old_identity(int fd, const std::string& target, const struct stat& st) {
+    if (fault(SaveFault::ATTRIBUTES)) return false;
+    if (fchown(fd, st.st_uid, st.st_gid) != 0 || !carry_extended_attributes(target, fd) ||
+        fchmod(fd, st.st_mode & 07777) != 0)
+        return false;
+    struct stat made{};
+    return fstat(fd, &made) == 0 && made.st_uid == st.st_uid && made.st_gid == st.st_gid &&
+           (made.st_mode & 07777) == (st.st_mode & 07777);
+}
+
+// Replaces the file by a new one; where the new one could not be made, put in its
+// place, or made the old one's twin (owner, group, mode, attributes), the file is
+// rewritten in place instead.
 void write_replacing(Buffer* buffer, const std::string& target, const struct stat& st,
                      SaveResult& r) {
+    if (!may_keep_owner(st)) return write_in_place(buffer, target, st, r);
     std::string temp;
     int fd = make_sibling(target, temp);
-    // A writable file in a directory we may not write is rewritten in place instead.
-    if (fd < 0 && errno == EACCES) return write_in_place(buffer, target, st, r);
-    if (fd < 0 || fault(SaveFault::CREATE)) {
+    if (fd < 0 && refused(errno)) return write_in_place(buffer, target, st, r);
+    int keep = fd < 0 ? -1 : dup(fd);
+    if (keep < 0 || fault(SaveFault::CREATE)) {
         if (fd >= 0) {
             ::close(fd);
             unlink(temp.c_str());
         }
+        if (keep >= 0) ::close(keep);
         fail(r, "Cannot open file for writing");
-        return;
-    }
-    // Owner first: changing it clears set-id bits, which the mode then restores.
-    if (fchown(fd, geteuid() == 0 ? st.st_uid : static_cast<uid_t>(-1), st.st_gid) != 0 &&
-        geteuid() == 0) {
-        fail(r, "Cannot give the new file its owner");
-    } else if (fchmod(fd, st.st_mode & 07777) != 0) {
-        fail(r, "Cannot give the new file its permissions");
-    }
-    if (!r.ok) {
-        ::close(fd);
-        unlink(temp.c_str());
         return;
     }
     file_adopt_write(fd);
     write_message("[Writing...]");
     write_lines(buffer, r);
     finish_output(r);
-    if (r.ok && (fault(SaveFault::RENAME) || rename(temp.c_str(), target.c_str()) != 0))
-        fail(r, "Cannot replace the file");
-    if (!r.ok) {
+    // The text goes first: writing clears set-id bits and file capabilities.
+    bool twin = r.ok && give_old_identity(keep, target, st);
+    if (twin && fsync(keep) != 0) fail(r, "Write I/O error");
+    ::close(keep);
+    bool fall_back = r.ok && !twin;
+    if (r.ok && twin && (fault(SaveFault::RENAME) || fault(SaveFault::RENAME_REFUSED, EPERM) ||
+                         rename(temp.c_str(), target.c_str()) != 0)) {
+        if (refused(errno)) fall_back = true;
+        else fail(r, "Cannot replace the file");
+    }
+    if (!r.ok || fall_back) {
         unlink(temp.c_str());
+        if (fall_back) {
+            r.count = 0;
+            write_in_place(buffer, target, st, r);
+        }
         return;
     }
     sync_directory(directory_of(target));
@@ -198,8 +236,7 @@ void write_replacing(Buffer* buffer, const std::string& target, const struct sta
 void write_in_place(Buffer* buffer, const std::string& target, const struct stat& st,
                     SaveResult& r) {
     std::string backup;
-    int copy = make_sibling(target, backup);
-    if (copy < 0) copy = make_sibling(temp_directory() + "backup", backup);
+    int copy = save_backup_create(target, st, backup);
     int original = copy < 0 ? -1 : ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
     bool copied = original >= 0 && copy_bytes(original, copy) && fsync(copy) == 0 &&
                   !fault(SaveFault::BACKUP);
@@ -227,6 +264,10 @@ void write_in_place(Buffer* buffer, const std::string& target, const struct stat
     file_adopt_write(fd);
     write_message("[Writing...]");
     write_lines(buffer, r);
+    if (file_state.save_fault == SaveFault::KILLED) {
+        file_sync();  // the new text is there, the old tail not yet cut off
+        raise(SIGKILL);
+    }
     if (r.ok && file_sync() != FILE_OK) {
         errno = file_state.io_errno;
         fail(r, "Write I/O error");
@@ -279,6 +320,20 @@ bool is_read_only(const std::string& target, const struct stat& st) {
 
 }  // namespace
 
+std::string resolve_links(const std::string& name) {
+    std::string path = name;
+    for (int hop = 0; hop < MAX_LINK_HOPS; hop++) {
+        struct stat st{};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 2);
+        ssize_t n = readlink(path.c_str(), target.data(), target.size() - 1);
+        if (n < 0) return path;
+        std::string next(target.data(), static_cast<size_t>(n));
+        path = next[0] == '/' ? next : directory_of(path) + next;
+    }
+    return path;
+}
+
 int write_buffer_to_file(const std::string& file_name, std::string_view mode) {
     Buffer* buffer = text_state.current_buffer;
     if (!buffer) return FALSE;
@@ -306,13 +361,15 @@ int write_buffer_to_file(const std::string& file_name, std::string_view mode) {
     int status = prepare_encryption();
     if (status != TRUE) return status;
 
-    if (terminal().close_keyboard) terminal().close_keyboard();
+    // The terminal stays raw, so keys typed meanwhile wait as keys.
     SaveResult r;
-    if (!exists) write_new(buffer, target, r);
-    else if (append) write_appending(buffer, target, st, r);
-    else if (file_state.ssave && st.st_nlink == 1) write_replacing(buffer, target, st, r);
-    else write_in_place(buffer, target, st, r);
-    if (terminal().open_keyboard) terminal().open_keyboard();
+    {
+        SaveSignalBlock hold;
+        if (!exists) write_new(buffer, target, r);
+        else if (append) write_appending(buffer, target, st, r);
+        else if (file_state.ssave && st.st_nlink == 1) write_replacing(buffer, target, st, r);
+        else write_in_place(buffer, target, st, r);
+    }
 
     if (!r.ok) {
         write_message("%s; file not saved", r.problem);

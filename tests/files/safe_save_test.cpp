@@ -6,7 +6,15 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
 
 #include "core/status.h"
 #include "display/message.h"
@@ -328,6 +336,206 @@ TEST_F(SafeSaveTest, UnwritableDirectoryFallsBackToInPlaceOrFailsCleanly) {
     EXPECT_EQ(read_file(f), "written in place\n");
     EXPECT_EQ(stat_of(f).st_ino, inode);
     EXPECT_EQ(directory_names(spare.path), "");
+}
+
+// The named extended attribute's value, or nullopt when the file has none of that name.
+std::optional<std::string> attribute(const std::string& file, const char* name) {
+    char value[4096];
+    ssize_t n = getxattr(file.c_str(), name, value, sizeof value);
+    if (n < 0) return std::nullopt;
+    return std::string(value, static_cast<size_t>(n));
+}
+
+// Whether user extended attributes and POSIX ACLs can be set in dir (a tmpfs mounted
+// without user xattrs has neither); says why not.
+bool attributes_supported(const std::string& dir, std::string& why) {
+    std::string probe = dir + "/probe";
+    write_file(probe, "");
+    bool user = setxattr(probe.c_str(), "user.ozmin.probe", "1", 1, 0) == 0;
+    int error = errno;
+    std::string command = "setfacl -m u:65534:r " + probe + " 2>/dev/null";
+    bool acl = user && std::system(command.c_str()) == 0;
+    unlink(probe.c_str());
+    if (!user) why = std::string("no user extended attributes here: ") + std::strerror(error);
+    else if (!acl) why = "no POSIX ACLs here (or setfacl, from the acl package, is missing)";
+    return user && acl;
+}
+
+int run(const std::string& command) { return std::system(command.c_str()); }
+
+TEST_F(SafeSaveTest, ExtendedAttributesAndTheAclComeAlong) {
+    std::string why;
+    if (!attributes_supported(dir.path, why)) GTEST_SKIP() << why;
+    std::string f = dir / "shared";
+    write_file(f, OLD_TEXT);
+    chmod(f.c_str(), 0640);
+    ASSERT_EQ(setxattr(f.c_str(), "user.ozmin.note", "keep me", 7, 0), 0);
+    // Another user may write; the owning group still only reads (the mask is rw).
+    ASSERT_EQ(run("setfacl -m u:65534:rw " + f), 0);
+    auto acl = attribute(f, "system.posix_acl_access");
+    ASSERT_TRUE(acl);
+    mode_t mode = stat_of(f).st_mode & 07777;
+    edit(f, "new text");
+    ASSERT_EQ(write_buffer_to_file(f, "w"), TRUE) << message();
+    EXPECT_EQ(read_file(f), "new text\n");
+    EXPECT_EQ(attribute(f, "user.ozmin.note"), "keep me");
+    EXPECT_EQ(attribute(f, "system.posix_acl_access"), acl) << "the ACL is lost";
+    EXPECT_EQ(stat_of(f).st_mode & 07777, mode);
+    EXPECT_EQ(directory_names(dir.path), "shared ");
+}
+
+TEST_F(SafeSaveTest, AclInheritedFromTheDirectoryIsNotAdded) {
+    std::string why;
+    if (!attributes_supported(dir.path, why)) GTEST_SKIP() << why;
+    std::string f = dir / "plain";
+    write_file(f, OLD_TEXT);
+    chmod(f.c_str(), 0644);
+    ASSERT_EQ(run("setfacl -d -m u:65534:rwx " + dir.path), 0);  // new files get an ACL
+    edit(f, "new text");
+    ASSERT_EQ(write_buffer_to_file(f, "w"), TRUE) << message();
+    EXPECT_EQ(read_file(f), "new text\n");
+    EXPECT_FALSE(attribute(f, "system.posix_acl_access")) << "the file gained an ACL";
+    EXPECT_EQ(stat_of(f).st_mode & 07777, 0644u);
+}
+
+// When the new file cannot be made the old one's twin or put in its place, the file
+// is rewritten in place: same inode, attributes untouched, no backup left.
+TEST_F(SafeSaveTest, ReplacementRefusedMeansRewritingInPlace) {
+    struct { SaveFault fault; const char* label; } cases[] = {
+        {SaveFault::ATTRIBUTES, "attributes cannot be carried"},
+        {SaveFault::RENAME_REFUSED, "rename not permitted"},
+    };
+    std::string f = dir / "f";
+    bool user_attributes = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        write_file(f, OLD_TEXT);
+        chmod(f.c_str(), 0604);
+        user_attributes = user_attributes && setxattr(f.c_str(), "user.ozmin.note", "x", 1, 0) == 0;
+        ino_t inode = stat_of(f).st_ino;
+        file_state.save_fault = c.fault;
+        edit(f, "in place after all");
+        ASSERT_EQ(write_buffer_to_file(f, "w"), TRUE) << message();
+        EXPECT_EQ(message(), "[Wrote 1 line]");
+        EXPECT_EQ(read_file(f), "in place after all\n");
+        EXPECT_EQ(stat_of(f).st_ino, inode);
+        EXPECT_EQ(stat_of(f).st_mode & 07777, 0604u);
+        if (user_attributes) {
+            EXPECT_EQ(attribute(f, "user.ozmin.note"), "x");
+        }
+        EXPECT_EQ(directory_names(dir.path), "f ");
+    }
+}
+
+// Saving as an unprivileged user a file whose owner or group he cannot give a new
+// file: the file is rewritten in place and keeps both.
+TEST_F(SafeSaveTest, AnotherUsersFileKeepsItsOwnerAndGroup) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    struct { const char* label; mode_t dir_mode; uid_t uid; gid_t gid; } cases[] = {
+        {"another user's file in a sticky directory", 01777, 0, 0},
+        {"another user's file", 0777, 0, 0},
+        {"his own file in a group he is not in", 0777, 65534, 0},
+    };
+    ScratchDir spare;
+    chmod(spare.path.c_str(), 0777);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_EQ(chmod(dir.path.c_str(), c.dir_mode), 0);
+        std::string f = dir / "f";
+        write_file(f, OLD_TEXT);
+        ASSERT_EQ(chown(f.c_str(), c.uid, c.gid), 0);
+        ASSERT_EQ(chmod(f.c_str(), 0666), 0);
+        ino_t inode = stat_of(f).st_ino;
+        edit(f, std::string("saved by nobody: ") + c.label);
+        int code = in_child([&] {
+            setenv("TMPDIR", spare.path.c_str(), 1);
+            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) return 2;
+            if (write_buffer_to_file(f, "w") != TRUE) {
+                fprintf(stderr, "%s\n", message_state.lastmesg.c_str());
+                return 1;
+            }
+            return 0;
+        });
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(read_file(f), std::string("saved by nobody: ") + c.label + "\n");
+        EXPECT_EQ(stat_of(f).st_uid, c.uid);
+        EXPECT_EQ(stat_of(f).st_gid, c.gid);
+        EXPECT_EQ(stat_of(f).st_mode & 07777, 0666u);
+        EXPECT_EQ(stat_of(f).st_ino, inode);
+        EXPECT_EQ(directory_names(dir.path), "f ");
+        EXPECT_EQ(directory_names(spare.path), "");
+    }
+}
+
+// A save killed part way through an in-place rewrite leaves its backup; reading the
+// file again names it, beside the file or in the temporary directory.
+// TMPDIR set for the life of the record.
+struct TmpdirSetting {
+    std::optional<std::string> old;
+    explicit TmpdirSetting(const std::string& dir) {
+        if (const char* v = getenv("TMPDIR")) old = v;
+        setenv("TMPDIR", dir.c_str(), 1);
+    }
+    ~TmpdirSetting() {
+        if (old) setenv("TMPDIR", old->c_str(), 1);
+        else unsetenv("TMPDIR");
+    }
+};
+
+TEST_F(SafeSaveTest, InterruptedRewriteIsReportedWhenTheFileIsReadAgain) {
+    ScratchDir spare;
+    chmod(spare.path.c_str(), 0777);
+    TmpdirSetting tmpdir(spare.path);
+    struct { const char* label; mode_t dir_mode; bool beside; } cases[] = {
+        {"backup beside the file", 0777, true},
+        {"directory closed: backup in the temporary directory", 0755, false},
+    };
+    std::string f = dir / "notes", twin = dir / "twin";
+    auto read_again = [&](const std::string& name) {
+        buffer()->flags &= ~BF_CHANGED;
+        return read_file_into_buffer(name);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        unlink(f.c_str());
+        unlink(twin.c_str());
+        for (const auto& e : std::filesystem::directory_iterator(spare.path)) unlink(e.path().c_str());
+        ASSERT_EQ(chmod(dir.path.c_str(), c.dir_mode), 0);
+        write_file(f, OLD_TEXT + "a long old tail that the new text does not cover\n");
+        ASSERT_EQ(link(f.c_str(), twin.c_str()), 0);  // two names: rewritten in place
+        // Only another user is kept out of the closed directory.
+        if (!c.beside && geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+        if (!c.beside) {
+            ASSERT_EQ(chown(f.c_str(), 65534, 65534), 0);
+        }
+        edit(f, "new");
+        int code = in_child([&] {
+            if (!c.beside && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+                return 2;
+            file_state.save_fault = SaveFault::KILLED;
+            write_buffer_to_file(f, "w");
+            return 0;
+        });
+        ASSERT_EQ(code, 100 + SIGKILL);
+        std::string left = c.beside ? directory_names(dir.path) : directory_names(spare.path);
+        ASSERT_NE(left.find("backup"), std::string::npos) << left;
+        ASSERT_EQ(read_file(f).rfind("new\nline 1\nold line 2\n", 0), 0u) << "the save did not stop part way";
+
+        ASSERT_EQ(read_again(f), TRUE);
+        std::string m = message();
+        std::string prefix = "[Read 4 lines; interrupted save left backup ";
+        ASSERT_EQ(m.rfind(prefix, 0), 0u) << m;
+        std::string backup = m.substr(prefix.size(), m.size() - prefix.size() - 1);
+        EXPECT_EQ(backup.rfind(c.beside ? dir / ".notes.backup-" : spare / "ozmin-backup-", 0), 0u) << backup;
+        EXPECT_EQ(read_file(backup), OLD_TEXT + "a long old tail that the new text does not cover\n");
+        // The other name finds the backup in the temporary directory (by inode) too.
+        ASSERT_EQ(read_again(twin), TRUE);
+        EXPECT_EQ(message(), c.beside ? "[Read 4 lines]" : m);
+        // Once the user has removed it, nothing more is said.
+        unlink(backup.c_str());
+        ASSERT_EQ(read_again(f), TRUE);
+        EXPECT_EQ(message(), "[Read 4 lines]");
+    }
 }
 
 }  // namespace
