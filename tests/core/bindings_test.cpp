@@ -86,9 +86,9 @@ TEST(CommandTable, SortedAndFoundByName) {
 using Bindings = EditorFixture;
 
 TEST_F(Bindings, UnbuiltCommandsRefuseByName) {
-    EXPECT_EQ(find_command("kill-region")->function, nullptr);
-    EXPECT_EQ(run_command(*find_command("kill-region"), FALSE, 1), FALSE);
-    EXPECT_EQ(message_line(), "[Command not available: kill-region]");
+    EXPECT_EQ(find_command("i-shell")->function, nullptr);
+    EXPECT_EQ(run_command(*find_command("i-shell"), FALSE, 1), FALSE);
+    EXPECT_EQ(message_line(), "[Command not available: i-shell]");
     // The second name of a function answers with the first, as its keys are named.
     EXPECT_EQ(run_command(*find_command("run"), FALSE, 1), FALSE);
     EXPECT_EQ(message_line(), "[Command not available: execute-procedure]");
@@ -96,8 +96,8 @@ TEST_F(Bindings, UnbuiltCommandsRefuseByName) {
     EXPECT_EQ(message_line(), "[Command not available: execute-file]");
     type_keys("^X? ^W");
     EXPECT_EQ(message_line(), ": describe-key ^W kill-region");
-    type_keys("ESC f");  // folded to M-F
-    EXPECT_EQ(message_line(), "[Command not available: next-word]");
+    type_keys("^X c");  // folded to ^XC
+    EXPECT_EQ(message_line(), "[Command not available: i-shell]");
 }
 
 TEST_F(Bindings, TableStartsWithTheDefaults) {
