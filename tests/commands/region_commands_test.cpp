@@ -343,8 +343,12 @@ TEST_F(RegionCommands, EditingANarrowedBufferThenWidening) {
     EXPECT_EQ(current_text(), "l3 three!\nnew\n");
     type_keys("^_ ^_ ^_");  // a typed character is a step
     EXPECT_EQ(current_text(), "l3 three!\n");
+    type_keys("^_ ^_");  // the two kills, the last at the end of the narrowed text
+    EXPECT_EQ(current_text(), "l3 three!\nl4 four\n");
     type_keys("^X>");
-    EXPECT_EQ(current_text(), "l1 one\nl2 two\nl3 three!\nl5 five\nl6 six\nl7 seven\nl8 eight\nl9 nine\n");
+    EXPECT_EQ(current_text(), "l1 one\nl2 two\nl3 three!\nl4 four\nl5 five\nl6 six\nl7 seven\nl8 eight\nl9 nine\n");
+    type_keys("^_");  // undo goes on after widening
+    EXPECT_EQ(current_text(), std::string(nine) + "\n");
 }
 
 TEST_F(RegionCommands, WideningABufferWhoseNarrowedTextIsAllGone) {
