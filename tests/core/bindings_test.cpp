@@ -8,6 +8,7 @@
 #include "core/keys.h"
 #include "display/drivers/memory_terminal.h"
 #include "display/message.h"
+#include "display/window.h"
 #include "macro/command_line.h"
 #include "prompts/prompt.h"
 #include "support/editor_fixture.h"
@@ -194,8 +195,9 @@ TEST_F(Bindings, PrefixKeysBindRaw) {
     // Typed, the key after the command name is read raw: ^C itself, not a prefixed key.
     type_keys("M-K\n\"meta-prefix\"\nRET ^C");
     EXPECT_EQ(find_binding(parse_key_name("^C"))->command, find_command("meta-prefix"));
-    type_keys("^C f");
-    EXPECT_EQ(message_line(), "[Command not available: next-word]");
+    set_current_text("one two");
+    type_keys("^C f");  // M-F, next-word
+    EXPECT_EQ(window_state.current_window->dot_offset, 4);
 }
 
 TEST_F(Bindings, DescribeBindingsLayout) {
