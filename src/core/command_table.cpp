@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "commands/editing_commands.h"
+#include "commands/indentation.h"
 #include "commands/movement.h"
 #include "commands/region.h"
 #include "commands/words.h"
@@ -73,13 +74,13 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"describe-functions", NOT_BUILT},
     {"describe-key", cmd_describe_key},
     {"describe-variables", NOT_BUILT},
-    {"detab-region", NOT_BUILT},
+    {"detab-region", cmd_detab_region},
     {"display", NOT_BUILT},
     {"end-macro", cmd_end_macro},
     {"end-of-file", cmd_end_of_file},
     {"end-of-line", cmd_end_of_line},
     {"end-of-word", cmd_end_of_word},
-    {"entab-region", NOT_BUILT},
+    {"entab-region", cmd_entab_region},
     {"exchange-point-and-mark", cmd_exchange_point_and_mark},
     {"execute-buffer", NOT_BUILT},
     {"execute-command-line", NOT_BUILT},
@@ -99,7 +100,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"goto-mark", cmd_goto_mark},
     {"goto-matching-fence", NOT_BUILT},
     {"grow-window", cmd_grow_window},
-    {"handle-tab", NOT_BUILT},
+    {"handle-tab", cmd_handle_tab},
     {"help", cmd_help},
     {"hunt-backward", NOT_BUILT},
     {"hunt-forward", NOT_BUILT},
@@ -131,7 +132,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"name-buffer", cmd_name_buffer},
     {"narrow-to-region", cmd_narrow_to_region},
     {"newline", cmd_newline},
-    {"newline-and-indent", NOT_BUILT},
+    {"newline-and-indent", cmd_newline_and_indent},
     {"next-buffer", cmd_next_buffer},
     {"next-line", cmd_next_line},
     {"next-page", cmd_next_page},
@@ -180,7 +181,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"store-procedure", NOT_BUILT},
     {"tag-word", NOT_BUILT},
     {"transpose-characters", cmd_transpose_characters},
-    {"trim-region", NOT_BUILT},
+    {"trim-region", cmd_trim_region},
     {"unbind-key", cmd_unbind_key},
     {"undent-region", cmd_undent_region},
     {"undo", cmd_undo},
