@@ -3,6 +3,7 @@
 
 #include "commands/columns.h"
 #include "commands/editing_commands.h"
+#include "commands/indentation.h"
 #include "commands/movement.h"
 #include "core/editor.h"
 #include "display/window.h"
@@ -91,9 +92,8 @@ int cmd_newline(int, int n) {
     if (n < 0) return FALSE;
     const Buffer* b = text_state.current_buffer;
     const Window* w = window_state.current_window;
-    bool c_mode_line = n == 1 && (b->modes & MD_CMODE) && w->dot_line != b->header_line;
-    if (!c_mode_line && (b->modes & MD_WRAP) && core_state.fillcol > 0 &&
-        current_column() > core_state.fillcol)
+    if (n == 1 && (b->modes & MD_CMODE) && w->dot_line != b->header_line) return c_mode_newline();
+    if ((b->modes & MD_WRAP) && core_state.fillcol > 0 && current_column() > core_state.fillcol)
         run_hook(core_state.wraphook);
     int inserted = 0;
     return insert_line_breaks(n, inserted);

@@ -98,7 +98,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"global", NOT_BUILT},
     {"goto-line", cmd_goto_line},
     {"goto-mark", cmd_goto_mark},
-    {"goto-matching-fence", NOT_BUILT},
+    {"goto-matching-fence", cmd_goto_matching_fence},
     {"grow-window", cmd_grow_window},
     {"handle-tab", cmd_handle_tab},
     {"help", cmd_help},
