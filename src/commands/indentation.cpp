@@ -59,7 +59,10 @@ int cmd_newline_and_indent(int, int n) {
     if (in_view_mode()) return refuse_in_view_mode();
     if (n < 0) return FALSE;
     int tab = hardtab();
-    while (n-- > 0) {
+    for (int done = 0; done < n; ++done) {
+        // A huge count takes long and much memory: the abort key stops it.
+        if (done % INTERRUPT_STEPS == INTERRUPT_STEPS - 1 && keyboard_interrupted())
+            return cmd_abort_command(FALSE, 1);
         long long column = indent_width(current()->dot_line);
         if (int status = insert_newline(); status != TRUE) return status;
         long long tabs = tab > 0 ? column / tab : 0;

@@ -246,6 +246,12 @@ TEST_F(RegionCommands, ViewModeRefusesEveryChangingRegionCommand) {
     // Copying and narrowing change no text.
     EXPECT_EQ(cmd_copy_region(FALSE, 1), TRUE);
     EXPECT_EQ(kill_text(), "\tAbc\r\tdef\r");
+    put_dot(2, 0);
+    put_mark(1, 0);
+    EXPECT_EQ(cmd_narrow_to_region(FALSE, 1), TRUE);
+    EXPECT_EQ(current_text(), "\tAbc\n");
+    EXPECT_EQ(cmd_widen_from_region(FALSE, 1), TRUE);
+    EXPECT_EQ(current_text(), "\tAbc\n\tdef\n");
 }
 
 // Text of lines "l1" to "l9", and what a narrowed buffer shows.

@@ -168,6 +168,24 @@ TEST_F(WordCommands, WordKillsCollectAndUndo) {
     EXPECT_EQ(current_text(), "alpha beta gamma\n");
 }
 
+TEST_F(WordCommands, HugeCountsStopAtTheEndsOfTheText) {
+    constexpr int huge = 2000000000;
+    set_current_text("a b\nc");
+    EXPECT_EQ(cmd_next_word(TRUE, huge), FALSE);
+    EXPECT_TRUE(dot_at_end());
+    EXPECT_EQ(cmd_previous_word(TRUE, huge), FALSE);
+    EXPECT_EQ(dot(), Pos(1, 0));
+    EXPECT_EQ(cmd_case_word_upper(TRUE, huge), FALSE);
+    EXPECT_EQ(current_text(), "A B\nC\n");
+    put_dot(1, 0);
+    EXPECT_EQ(cmd_delete_next_word(TRUE, huge), TRUE);
+    EXPECT_EQ(current_text(), "");
+    set_current_text("a b\nc");
+    cmd_end_of_file(FALSE, 1);
+    EXPECT_EQ(cmd_delete_previous_word(TRUE, huge), TRUE);
+    EXPECT_EQ(current_text(), "\n");  // the last line's own end is no character before the dot
+}
+
 TEST_F(WordCommands, WordCommandsRefusedInViewMode) {
     const CommandFunction changing[] = {cmd_case_word_upper, cmd_case_word_lower, cmd_case_word_capitalize,
                                         cmd_delete_next_word, cmd_delete_previous_word};
