@@ -1,7 +1,9 @@
 // Commands that break, join and kill lines, and string insertion.
 #include <string>
 
+#include "commands/columns.h"
 #include "commands/editing_commands.h"
+#include "commands/indentation.h"
 #include "commands/movement.h"
 #include "core/editor.h"
 #include "display/window.h"
@@ -88,6 +90,11 @@ int cmd_open_line(int f, int n) {
 int cmd_newline(int, int n) {
     if (in_view_mode()) return refuse_in_view_mode();
     if (n < 0) return FALSE;
+    const Buffer* b = text_state.current_buffer;
+    const Window* w = window_state.current_window;
+    if (n == 1 && (b->modes & MD_CMODE) && w->dot_line != b->header_line) return c_mode_newline();
+    if ((b->modes & MD_WRAP) && core_state.fillcol > 0 && current_column() > core_state.fillcol)
+        run_hook(core_state.wraphook);
     int inserted = 0;
     return insert_line_breaks(n, inserted);
 }

@@ -6,6 +6,7 @@
 
 #include "commands/case_tables.h"
 #include "commands/columns.h"
+#include "commands/indentation.h"
 #include "core/editor.h"
 #include "core/keys.h"
 #include "display/display.h"
@@ -101,6 +102,16 @@ bool replaces_char_under_dot(const Buffer* buffer, const Window* window) {
     return current_column() % hardtab == hardtab - 1;
 }
 
+// n copies of a typed character; in C mode "}" lines up with its partner's line and
+// "#" goes to the left margin.
+int insert_typed(int c, int n) {
+    if (text_state.current_buffer->modes & MD_CMODE) {
+        if (c == '}') return insert_close_fence(n, c);
+        if (c == '#') return insert_hash();
+    }
+    return insert_chars(n, c);
+}
+
 int self_insert(int c, int n) {
     Buffer* buffer = text_state.current_buffer;
     Window* window = window_state.current_window;
@@ -113,11 +124,11 @@ int self_insert(int c, int n) {
                 status = delete_chars(1, false);
                 if (status != TRUE) return status;
             }
-            status = insert_chars(1, c);
+            status = insert_typed(c, 1);
             --n;
         } while (n > 0 && before_end() && status == TRUE);
     }
-    if (n > 0 && status == TRUE) status = insert_chars(n, c);
+    if (n > 0 && status == TRUE) status = insert_typed(c, n);
     return status;
 }
 
@@ -201,6 +212,7 @@ int execute_key(int code, int f, int n) {
     int status = self_insert(code, n);
     ring_for_view_refusals();
     buffer = text_state.current_buffer;
+    if ((code == ')' || code == ']' || code == '}') && (buffer->modes & MD_CMODE)) flash_matching_fence(code);
     if (buffer->modes & MD_ASAVE) {
         if (--s.acount <= 0) {
             cmd_update_screen(FALSE, 1);

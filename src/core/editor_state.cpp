@@ -1,6 +1,7 @@
 // A fresh editor: every subsystem's state record back to its start values.
 #include "commands/case_tables.h"
 #include "commands/columns.h"
+#include "commands/indentation.h"
 #include "commands/movement.h"
 #include "core/editor.h"
 #include "display/display.h"
@@ -27,6 +28,7 @@ void editor_reset_state() {
     macro_state = MacroState{};
     movement_state = MovementState{};
     word_state = WordState{};
+    tab_state = TabState{};
     file_state = FileState{};
     TerminalDriver driver = terminal_state.terminal;
     terminal_state = TerminalState{};

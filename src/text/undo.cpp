@@ -111,7 +111,10 @@ int undo_one() {
     b->undo_list = r->next;
     --b->undo_count;
     int32_t target = r->line - hidden_above(b);
-    bool moves_only = r->kind == UNDO_CMND || r->kind == UNDO_CPOS;
+    // The end of a narrowed text is the start of the first hidden line below: moving
+    // there, or putting a line break back there, is the same in both.
+    bool moves_only = r->kind == UNDO_CMND || r->kind == UNDO_CPOS ||
+                      (r->kind == UNDO_DELC && r->data[0] == LINE_BREAK && r->offset == 0);
     int32_t end = b->narrow_bottom ? line_number(b, b->header_line) : INT32_MAX;
     if (target < 1 || target > end || (target == end && b->narrow_bottom && !moves_only)) {
         // The change lies in text hidden by narrowing: undoing it here would edit

@@ -8,6 +8,7 @@
 #include "core/keys.h"
 #include "display/drivers/memory_terminal.h"
 #include "display/message.h"
+#include "display/window.h"
 #include "macro/command_line.h"
 #include "prompts/prompt.h"
 #include "support/editor_fixture.h"
@@ -86,9 +87,9 @@ TEST(CommandTable, SortedAndFoundByName) {
 using Bindings = EditorFixture;
 
 TEST_F(Bindings, UnbuiltCommandsRefuseByName) {
-    EXPECT_EQ(find_command("kill-region")->function, nullptr);
-    EXPECT_EQ(run_command(*find_command("kill-region"), FALSE, 1), FALSE);
-    EXPECT_EQ(message_line(), "[Command not available: kill-region]");
+    EXPECT_EQ(find_command("i-shell")->function, nullptr);
+    EXPECT_EQ(run_command(*find_command("i-shell"), FALSE, 1), FALSE);
+    EXPECT_EQ(message_line(), "[Command not available: i-shell]");
     // The second name of a function answers with the first, as its keys are named.
     EXPECT_EQ(run_command(*find_command("run"), FALSE, 1), FALSE);
     EXPECT_EQ(message_line(), "[Command not available: execute-procedure]");
@@ -96,8 +97,8 @@ TEST_F(Bindings, UnbuiltCommandsRefuseByName) {
     EXPECT_EQ(message_line(), "[Command not available: execute-file]");
     type_keys("^X? ^W");
     EXPECT_EQ(message_line(), ": describe-key ^W kill-region");
-    type_keys("ESC f");  // folded to M-F
-    EXPECT_EQ(message_line(), "[Command not available: next-word]");
+    type_keys("^X c");  // folded to ^XC
+    EXPECT_EQ(message_line(), "[Command not available: i-shell]");
 }
 
 TEST_F(Bindings, TableStartsWithTheDefaults) {
@@ -194,8 +195,9 @@ TEST_F(Bindings, PrefixKeysBindRaw) {
     // Typed, the key after the command name is read raw: ^C itself, not a prefixed key.
     type_keys("M-K\n\"meta-prefix\"\nRET ^C");
     EXPECT_EQ(find_binding(parse_key_name("^C"))->command, find_command("meta-prefix"));
-    type_keys("^C f");
-    EXPECT_EQ(message_line(), "[Command not available: next-word]");
+    set_current_text("one two");
+    type_keys("^C f");  // M-F, next-word
+    EXPECT_EQ(window_state.current_window->dot_offset, 4);
 }
 
 TEST_F(Bindings, DescribeBindingsLayout) {

@@ -240,13 +240,12 @@ TEST_F(EditorLoop, WrapHookRunsForASpacePastTheFillColumn) {
         type_keys(c.keys);
         EXPECT_EQ(wraps, c.wraps) << c.keys << " fill " << c.fillcol;
     }
-    // By default the hook is wrap-word, which is not built yet and says so.
+    // By default the hook is wrap-word: a line without a blank breaks at its end.
     start({});
     text_state.current_buffer->modes = MD_WRAP;
     core_state.fillcol = 2;
     type_keys("\"abc \"");
-    EXPECT_EQ(message_line(), "[Command not available: wrap-word]");
-    EXPECT_EQ(current_text(), "abc \n");
+    EXPECT_EQ(current_text(), "abc\n \n");
 }
 
 TEST_F(EditorLoop, AutoSaveAfterCountedKeys) {
