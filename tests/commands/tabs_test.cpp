@@ -120,10 +120,10 @@ TEST_F(Tabs, TrimKeepsWhatIsLeftOfTheRegionStart) {
 TEST_F(Tabs, Refusals) {
     set_current_text("a\tb   ");
     put_mark(0, 0);
-    display_state.hardtab = 0;
+    text_state.hardtab = 0;
     EXPECT_EQ(cmd_detab_region(FALSE, 1), FALSE);
     EXPECT_EQ(cmd_entab_region(FALSE, 1), FALSE);
-    display_state.hardtab = 8;
+    text_state.hardtab = 8;
     EXPECT_EQ(cmd_detab_region(TRUE, 1), TRUE);
     set_current_text("a\tb   ");
     window_state.current_window->mark_line[0] = nullptr;
