@@ -10,6 +10,7 @@
 #include "files/file_io.h"
 #include "macro/command_line.h"
 #include "prompts/prompt.h"
+#include "search/search.h"
 #include "text/buffer.h"
 
 void editor_reset_state() {
@@ -28,6 +29,7 @@ void editor_reset_state() {
     movement_state = MovementState{};
     word_state = WordState{};
     file_state = FileState{};
+    search_reset();
     TerminalDriver driver = terminal_state.terminal;
     terminal_state = TerminalState{};
     terminal_state.terminal = driver;
