@@ -12,6 +12,7 @@
 #include "display/window.h"
 #include "files/file_commands.h"
 #include "files/file_io.h"
+#include "search/search.h"
 #include "text/buffer.h"
 #include "text/kill_ring.h"
 #include "text/undo.h"
@@ -99,8 +100,8 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"grow-window", cmd_grow_window},
     {"handle-tab", NOT_BUILT},
     {"help", cmd_help},
-    {"hunt-backward", NOT_BUILT},
-    {"hunt-forward", NOT_BUILT},
+    {"hunt-backward", cmd_hunt_backward},
+    {"hunt-forward", cmd_hunt_forward},
     {"i-shell", NOT_BUILT},
     {"incremental-search", NOT_BUILT},
     {"indent-region", NOT_BUILT},
@@ -164,8 +165,8 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"save-window", cmd_save_window},
     {"scroll-next-down", cmd_scroll_next_down},
     {"scroll-next-up", cmd_scroll_next_up},
-    {"search-forward", NOT_BUILT},
-    {"search-reverse", NOT_BUILT},
+    {"search-forward", cmd_search_forward},
+    {"search-reverse", cmd_search_reverse},
     {"select-buffer", cmd_select_buffer},
     {"set", NOT_BUILT},
     {"set-encryption-key", cmd_set_encryption_key},

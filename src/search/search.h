@@ -91,9 +91,6 @@ int compile_replacement();
 void discard_replacement();
 int replace_at_dot(int64_t length, std::string_view text, bool use_elements);
 
-// The "-s" option: the text becomes the pattern and is hunted forward once.
-int search_at_startup(std::string_view text);
-
 int cmd_search_forward(int f, int n);
 int cmd_search_reverse(int f, int n);
 int cmd_hunt_forward(int f, int n);
