@@ -102,6 +102,30 @@ std::string undo_listing_line(const UndoRecord* r, int sequence) {
     return s;
 }
 
+// Dot to the line numbered `target` (the end of the buffer past the last line),
+// walked from dot or from the top, whichever is nearer: undoing a long command walks
+// back through the buffer a record at a time, never from the top for each record.
+void move_to_line_number(Buffer* b, Window* w, int32_t target) {
+    Line* header = b->header_line;
+    Line* line = w->dot_line;
+    int32_t n = line_number(b, line);
+    if (target <= n - target) {
+        line = header->next;
+        n = 1;
+    }
+    while (n < target && line != header) {
+        line = line->next;
+        ++n;
+    }
+    while (n > target && line->prev != header) {
+        line = line->prev;
+        --n;
+    }
+    if (w->dot_line != line) w->flags |= WIN_MOVED;
+    w->dot_line = line;
+    w->dot_offset = 0;
+}
+
 }  // namespace
 
 void record_undo(int kind, int32_t count, const char* data) {
@@ -179,7 +203,7 @@ int undo_one() {
     }
     bool was_suspended = text_state.undo_suspended;
     text_state.undo_suspended = true;
-    cmd_goto_line(TRUE, target);
+    move_to_line_number(b, cw, target);
     cw->dot_offset = std::clamp<int32_t>(r->offset, 0, cw->dot_line->used);
     int status = TRUE;
     switch (r->kind) {
