@@ -1,6 +1,7 @@
-// The MAGIC matcher against a reference it shares no code with: for patterns whose
+// The MAGIC matcher against references it shares no code with: for patterns whose
 // meaning is the same as a POSIX extended expression, the lines where forward hunts
-// find a match are the lines grep prints.
+// find a match are the lines grep prints, and replace-string putting brackets around
+// every match gives the text sed gives.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <random>
 #include <set>
 
+#include "macro/command_line.h"
 #include "search/search_helpers.h"
 #include "support/editor_fixture.h"
 
@@ -131,6 +133,23 @@ TEST_F(GrepAgreement, SameLinesAsGrep) {
         }
         ASSERT_FALSE(theirs.empty()) << "grep found nothing for " << a.ere;
         EXPECT_EQ(ours, theirs) << a.magic;
+    }
+}
+
+TEST_F(GrepAgreement, ReplaceAllGivesWhatSedGives) {
+    for (const Agreement& a : agreements) {
+        if (std::string_view(a.magic) == "^$") continue;  // sed marks empty matches; replace stops
+        set_current_text(corpus);
+        set_modes(MD_MAGIC | (a.fold ? 0 : MD_EXACT));
+        macro_state.cmdline_active = true;
+        macro_state.arguments = {a.magic, "[&]"};
+        int status = cmd_replace_string(FALSE, 1);
+        macro_state.cmdline_active = false;
+        ASSERT_EQ(status, TRUE) << a.magic;
+        std::string expected = run_command(std::string("LC_ALL=C sed -E ") + shell_quoted(std::string("s/") + a.ere +
+                                           "/[&]/g" + (a.fold ? "I" : "")) + " " + shell_quoted(file.string()));
+        ASSERT_NE(expected, corpus) << "sed replaced nothing for " << a.ere;
+        EXPECT_EQ(current_text(), expected) << a.magic;
     }
 }
 
