@@ -62,4 +62,40 @@ TEST_F(Search, StartOptionSearchesAtOnce) {
     expect_cursor(0, 19);
 }
 
+TEST_F(Search, IncrementalSearchFollowsTheTyping) {
+    start({"a.txt"});
+    keys("\x18s");  // ^XS
+    ASSERT_TRUE(pty_wait_for_text(s, "ISearch: <META>:")) << pty_screen(s);
+    keys("b");
+    expect_cursor(0, 11);
+    keys("r");
+    expect_cursor(0, 12);
+    EXPECT_NE(pty_row(s, 23).find("<META>: br"), std::string::npos) << pty_row(s, 23);
+    keys("\x13");  // ^S: the next one
+    expect_cursor(1, 2);
+    keys("\x7f");  // the delete key takes the ^S back
+    expect_cursor(0, 12);
+    keys("\x1b");
+    expect_cursor(0, 12);
+    EXPECT_EQ(pty_row(s, 23), "");
+}
+
+TEST_F(Search, QueryReplaceAsksOnTheMatch) {
+    start({"a.txt"});
+    keys("\x1b\x12");  // M-^R
+    ASSERT_TRUE(pty_wait_for_text(s, "Query replace <META>:")) << pty_screen(s);
+    keys("brown\x1b");
+    ASSERT_TRUE(pty_wait_for_text(s, "with <META>:")) << pty_screen(s);
+    keys("red\x1b");
+    ASSERT_TRUE(pty_wait_for_text(s, "Replace 'brown' with 'red'?")) << pty_screen(s);
+    expect_cursor(0, 10);
+    EXPECT_EQ(reverse_cells(0, 20), "..........#####.....");
+    keys("y");
+    EXPECT_EQ(pty_row(s, 0), "the quick red fox");
+    expect_cursor(1, 0);
+    keys("n");
+    EXPECT_NE(pty_row(s, 23).find("1 substitutions"), std::string::npos) << pty_screen(s);
+    EXPECT_EQ(pty_row(s, 1), "brown bread");
+}
+
 }  // namespace
