@@ -45,17 +45,29 @@ int32_t find_in_line(const LiteralFinder& f, const unsigned char* t, int32_t fro
         const __m128i fb = _mm_set1_epi8(static_cast<char>(f.first[1]));
         const __m128i la = _mm_set1_epi8(static_cast<char>(f.last[0]));
         const __m128i lb = _mm_set1_epi8(static_cast<char>(f.last[1]));
-        for (; p + 15 <= last_start; p += 16) {
-            __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + p));
-            __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + p + k - 1));
+        auto block = [&](int32_t at) {
+            __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at));
+            __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at + k - 1));
             __m128i m = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(head, fa), _mm_cmpeq_epi8(head, fb)),
                                       _mm_or_si128(_mm_cmpeq_epi8(tail, la), _mm_cmpeq_epi8(tail, lb)));
-            unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(m));
-            while (bits) {
+            return static_cast<unsigned>(_mm_movemask_epi8(m));
+        };
+        for (; p + 15 <= last_start; p += 16) {
+            for (unsigned bits = block(p); bits; bits &= bits - 1) {
                 int j = __builtin_ctz(bits);
                 if (verify(f, t + p + j)) return p + j;
-                bits &= bits - 1;
             }
+        }
+        // The rest as one more block ending at the last start; its first starts were
+        // looked at already.
+        if (p <= last_start && last_start >= 15) {
+            int32_t at = last_start - 15;
+            unsigned bits = block(at) & (~0u << (p - at));
+            for (; bits; bits &= bits - 1) {
+                int j = __builtin_ctz(bits);
+                if (verify(f, t + at + j)) return at + j;
+            }
+            return -1;
         }
     }
 #endif
