@@ -1,6 +1,7 @@
 // scan_for_match: the one scanner of the hunts, replace, incremental search and
 // tags. It finds the n-th match from dot, leaves marks 10 and 11 around the last
 // one (the display shows that span), puts dot at one of its ends and saves its text.
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -134,7 +135,7 @@ int scan_for_match(const Pattern& pattern, int direction, bool at_end, int n) {
     if (!w || !b || pattern.empty()) return FALSE;
     const Line* header = b->header_line;
     const Program& program = program_for(pattern, direction);
-    Cursor pos{w->dot_line, w->dot_offset, 0};
+    Cursor pos{w->dot_line, std::clamp<int32_t>(w->dot_offset, 0, w->dot_line->used), 0};
     // An empty match that is still marked at dot was found by the previous scan: it
     // is not found again, so repeated hunts for a pattern like a* move on.
     bool empty_marked_at_dot = w->mark_line[MATCH_START_MARK] == w->dot_line &&

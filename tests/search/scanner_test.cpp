@@ -123,7 +123,7 @@ TEST_F(Scanner, GroupsAndMarksInBothDirections) {
     EXPECT_EQ(search_window()->mark_offset[11], 7);
     EXPECT_EQ(search_state.match_offset, 2);
 
-    search_window()->dot_offset = 10;
+    search_window()->dot_offset = 9;
     ASSERT_EQ(hunt(REVERSE), TRUE);
     EXPECT_EQ(text_with_dot(), "x |abbbc y\n");
     EXPECT_EQ(search_match_group(1), "abbb");
