@@ -16,6 +16,7 @@
 #include "files/file_commands.h"
 #include "files/file_io.h"
 #include "macro/functions.h"
+#include "search/search.h"
 #include "text/buffer.h"
 #include "text/kill_ring.h"
 #include "text/undo.h"
@@ -103,10 +104,10 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"grow-window", cmd_grow_window},
     {"handle-tab", cmd_handle_tab},
     {"help", cmd_help},
-    {"hunt-backward", NOT_BUILT},
-    {"hunt-forward", NOT_BUILT},
+    {"hunt-backward", cmd_hunt_backward},
+    {"hunt-forward", cmd_hunt_forward},
     {"i-shell", NOT_BUILT},
-    {"incremental-search", NOT_BUILT},
+    {"incremental-search", cmd_incremental_search},
     {"indent-region", cmd_indent_region},
     {"insert-abbrevs", NOT_BUILT},
     {"insert-file", cmd_insert_file, CMD_RESTRICTED},
@@ -151,7 +152,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"previous-window", cmd_previous_window},
     {"previous-word", cmd_previous_word},
     {"print", cmd_write_message},
-    {"query-replace-string", NOT_BUILT},
+    {"query-replace-string", cmd_query_replace_string},
     {"quick-exit", cmd_quick_exit},
     {"quote-character", cmd_quote_character},
     {"re-tag-word", NOT_BUILT},
@@ -159,17 +160,17 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"redraw-display", cmd_redraw_display},
     {"remove-mark", cmd_remove_mark},
     {"rename-screen", NOT_BUILT},
-    {"replace-string", NOT_BUILT},
+    {"replace-string", cmd_replace_string},
     {"resize-window", cmd_resize_window},
     {"restore-window", cmd_restore_window},
-    {"reverse-incremental-search", NOT_BUILT},
+    {"reverse-incremental-search", cmd_reverse_incremental_search},
     {"run", NOT_BUILT, 0, "execute-procedure"},
     {"save-file", cmd_save_file},
     {"save-window", cmd_save_window},
     {"scroll-next-down", cmd_scroll_next_down},
     {"scroll-next-up", cmd_scroll_next_up},
-    {"search-forward", NOT_BUILT},
-    {"search-reverse", NOT_BUILT},
+    {"search-forward", cmd_search_forward},
+    {"search-reverse", cmd_search_reverse},
     {"select-buffer", cmd_select_buffer},
     {"set", NOT_BUILT},
     {"set-encryption-key", cmd_set_encryption_key},

@@ -11,6 +11,7 @@
 #include "files/file_io.h"
 #include "macro/command_line.h"
 #include "prompts/prompt.h"
+#include "search/search.h"
 #include "text/buffer.h"
 
 void editor_reset_state() {
@@ -30,6 +31,7 @@ void editor_reset_state() {
     word_state = WordState{};
     tab_state = TabState{};
     file_state = FileState{};
+    search_reset();
     TerminalDriver driver = terminal_state.terminal;
     terminal_state = TerminalState{};
     terminal_state.terminal = driver;

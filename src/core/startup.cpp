@@ -12,6 +12,7 @@
 #include "display/window.h"
 #include "files/file_commands.h"
 #include "files/file_io.h"
+#include "search/search.h"
 #include "text/buffer.h"
 #include "text/kill_ring.h"
 
@@ -168,6 +169,7 @@ void process_command_line(int argc, char** argv) {
             case 's':
                 search_requested = true;
                 core_state.pending_search = std::string(value.substr(0, SEARCH_TEXT_MAX));
+                set_search_pattern(core_state.pending_search);
                 break;
             default: break;
             }
@@ -214,8 +216,9 @@ void process_command_line(int argc, char** argv) {
             update_display(false);
             write_message("[Bogus goto argument]");
         }
+    } else if (search_requested) {
+        if (cmd_hunt_forward(FALSE, 1) != TRUE) update_display(false);
     }
-    // A search request keeps its text in pending_search for the search commands.
 }
 
 bool editor_start(int argc, char** argv) {

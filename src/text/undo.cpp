@@ -28,12 +28,27 @@ void set_insert_end(UndoRecord* r, int32_t line, int32_t offset, int32_t count) 
     }
 }
 
-// The dot of the view to the start of line n (n >= 1; past the last line: the end of
-// the buffer), as goto-line with an argument moves it.
-void goto_line_start(View* view, int32_t n) {
-    Line* header = view->buffer->header_line;
-    Line* line = header->next;
-    while (--n > 0 && line != header) line = line->next;
+// The dot of the view to the start of line `target` (>= 1; past the last line: the
+// end of the buffer), as goto-line with an argument moves it. Walked from the dot or
+// from the top, whichever is nearer: undoing a long command goes back through the
+// buffer a record at a time, never from the top for each record.
+void goto_line_start(View* view, int32_t target) {
+    Buffer* b = view->buffer;
+    Line* header = b->header_line;
+    Line* line = view->dot_line;
+    int32_t n = line_number(b, line);
+    if (target <= n - target) {
+        line = header->next;
+        n = 1;
+    }
+    while (n < target && line != header) {
+        line = line->next;
+        ++n;
+    }
+    while (n > target && line->prev != header) {
+        line = line->prev;
+        --n;
+    }
     if (view->dot_line != line) view->flags |= WIN_MOVED;
     view->dot_line = line;
     view->dot_offset = 0;

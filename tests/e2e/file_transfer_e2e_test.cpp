@@ -78,15 +78,16 @@ TEST_F(FileTransfer, SignalKeysTypedDuringASaveAreOnlyKeys) {
         ASSERT_TRUE(pty_wait_for_text(s, "Qline 0 ")) << pty_screen(s);
         size_t from = s.output.size();
         pty_send(s, "\x18\x13");  // ^X^S
-        // The key, and ^A (which a terminal in its normal modes echoes), again and
-        // again until the save is over, watching the terminal's modes meanwhile.
+        // The key, and ^G (which a terminal in its normal modes echoes, and which
+        // leaves the search prompt that ^\ opens), again and again until the save is
+        // over, watching the terminal's modes meanwhile.
         bool cooked = false;
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         // The save is over when the new file has replaced the old one.
         std::string file = s.directory + "/big.txt";
         auto replaced = [&, before = inode_of(file)] { return inode_of(file) != before; };
         while (!s.exited && !replaced() && std::chrono::steady_clock::now() < end) {
-            pty_send(s, std::string{c.key, '\x01'});
+            pty_send(s, std::string{c.key, '\x07'});
             cooked |= (pty_modes(s).c_lflag & (ISIG | ECHO | ICANON)) != 0;
             if (is_stopped(s.pid)) break;
             pty_pump(s, 2);
@@ -94,7 +95,7 @@ TEST_F(FileTransfer, SignalKeysTypedDuringASaveAreOnlyKeys) {
         EXPECT_FALSE(cooked) << "the terminal left raw mode during the save";
         std::string during = s.output.substr(from);
         EXPECT_EQ(during.find(c.echo), std::string::npos) << "the key was echoed";
-        EXPECT_EQ(during.find("^A"), std::string::npos) << "typed keys were echoed";
+        EXPECT_EQ(during.find("^G"), std::string::npos) << "typed keys were echoed";
         bool stopped = is_stopped(s.pid);
         EXPECT_FALSE(s.exited) << "the editor ended during the save";
         EXPECT_FALSE(stopped) << "the editor was stopped during the save";
@@ -117,13 +118,13 @@ TEST_F(FileTransfer, SignalKeysTypedDuringAReadAreOnlyKeys) {
     bool cooked = false;
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
     while (!s.exited && !is_stopped(s.pid) && std::chrono::steady_clock::now() < end) {
-        pty_send(s, "\x03\x1c\x1a\x01");
+        pty_send(s, "\x03\x1c\x07\x1a\x07");  // ^G leaves the prompt ^\ opens
         cooked |= (pty_modes(s).c_lflag & (ISIG | ECHO | ICANON)) != 0;
         pty_pump(s, 2);
     }
     EXPECT_FALSE(cooked) << "the terminal left raw mode during the read";
     EXPECT_EQ(s.output.find("^C", from), std::string::npos) << "typed keys were echoed";
-    EXPECT_EQ(s.output.find("^A", from), std::string::npos) << "typed keys were echoed";
+    EXPECT_EQ(s.output.find("^G", from), std::string::npos) << "typed keys were echoed";
     bool stopped = is_stopped(s.pid);
     EXPECT_FALSE(stopped) << "the editor was stopped during the read";
     kill(s.pid, SIGCONT);

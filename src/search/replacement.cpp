@@ -1,0 +1,97 @@
+// The replacement pattern: in MAGIC mode "&" stands for the whole match and "\1" to
+// "\9" for the groups; replace_at_dot deletes one match and inserts its replacement.
+#include "display/message.h"
+#include "display/window.h"
+#include "search/search.h"
+#include "text/buffer.h"
+#include "text/line.h"
+
+namespace {
+
+void emit_literal(Pattern& out, std::string& pending) {
+    if (pending.empty()) return;
+    PatternElement e;
+    e.kind = PAT_LITERAL;
+    e.text = std::move(pending);
+    pending.clear();
+    out.push_back(std::move(e));
+}
+
+void emit(Pattern& out, uint16_t kind, int value = 0) {
+    PatternElement e;
+    e.kind = kind;
+    e.value = value;
+    out.push_back(std::move(e));
+}
+
+}  // namespace
+
+int compile_replacement() {
+    SearchState& s = search_state;
+    s.replace_magical = false;
+    Pattern out;
+    std::string pending;
+    const std::string& r = s.replace;
+    for (size_t i = 0; i < r.size(); ++i) {
+        char c = r[i];
+        if (c == '&') {
+            emit_literal(out, pending);
+            emit(out, PAT_MATCH_TEXT);
+            s.replace_magical = true;
+        } else if (c == '\\' && i + 1 < r.size() && r[i + 1] >= '1' && r[i + 1] <= '9') {
+            emit_literal(out, pending);
+            emit(out, PAT_GROUP_TEXT, r[i + 1] - '0');
+            ++i;
+            s.replace_magical = true;
+        } else if (c == '\\') {
+            // The escaped character (or a final backslash itself) ends a literal.
+            if (i + 1 < r.size()) ++i;
+            pending += r[i];
+            emit_literal(out, pending);
+            s.replace_magical = true;
+        } else {
+            pending += c;
+        }
+    }
+    if (s.replace_magical) emit_literal(out, pending);
+    out.push_back(PatternElement{});
+    s.replace_elements = std::move(out);
+    return TRUE;
+}
+
+void discard_replacement() {
+    SearchState& s = search_state;
+    s.replace_elements.clear();
+    s.replace_magical = false;
+    s.undo_text.clear();
+}
+
+int replace_at_dot(int64_t length, std::string_view text, bool use_elements) {
+    SearchState& s = search_state;
+    s.inserted_length = 0;
+    if (length > 0) {
+        int status = delete_chars(static_cast<long>(length), false);
+        if (status != TRUE) {
+            write_message("%%ERROR while deleting");
+            return status;
+        }
+    }
+    const Buffer* b = text_state.current_buffer;
+    int status = TRUE;
+    if (use_elements && b && (b->modes & MD_MAGIC)) {
+        // The match texts may change as text is inserted: copy what is used.
+        for (const PatternElement& e : s.replace_elements) {
+            if (status != TRUE || e.kind == PAT_END) break;
+            std::string piece;
+            if (e.kind == PAT_LITERAL) piece = e.text;
+            else if (e.kind == PAT_MATCH_TEXT) piece = s.match;
+            else if (e.kind == PAT_GROUP_TEXT && e.value >= 1 && e.value <= MAX_GROUPS) piece = s.group_text[e.value];
+            status = insert_string(piece);
+            s.inserted_length += static_cast<int64_t>(piece.size());
+        }
+        return status;
+    }
+    status = insert_string(text);
+    s.inserted_length = static_cast<int64_t>(text.size());
+    return status;
+}
