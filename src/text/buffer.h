@@ -75,6 +75,7 @@ struct TextState {
     int gmode = 0;                    // $gmode: modes given to every new buffer
     int hardtab = 8;                  // $hardtab: columns between tab stops (overwriting
                                       //   and the display read it)
+    int softtab = 0;                  // $softtab: columns a typed tab fills with spaces (0: a tab)
     long memory_fail_count = 0;       // test hook: raw allocations still to fail (-1: all)
     int view_refusals = 0;            // edits of a VIEW buffer the primitives refused and
                                       //   the dispatcher has not yet rung the bell for
