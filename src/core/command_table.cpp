@@ -13,6 +13,7 @@
 #include "files/file_commands.h"
 #include "files/file_io.h"
 #include "macro/functions.h"
+#include "macro/variable_commands.h"
 #include "text/buffer.h"
 #include "text/kill_ring.h"
 #include "text/undo.h"
@@ -71,9 +72,9 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"describe-bindings", cmd_describe_bindings},
     {"describe-functions", cmd_describe_functions},
     {"describe-key", cmd_describe_key},
-    {"describe-variables", NOT_BUILT},
+    {"describe-variables", cmd_describe_variables},
     {"detab-region", NOT_BUILT},
-    {"display", NOT_BUILT},
+    {"display", cmd_display},
     {"end-macro", cmd_end_macro},
     {"end-of-file", cmd_end_of_file},
     {"end-of-line", cmd_end_of_line},
@@ -93,7 +94,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"find-file", cmd_find_file, CMD_RESTRICTED},
     {"find-screen", NOT_BUILT},
     {"forward-character", cmd_forward_character},
-    {"global", NOT_BUILT},
+    {"global", cmd_global},
     {"goto-line", cmd_goto_line},
     {"goto-mark", cmd_goto_mark},
     {"goto-matching-fence", NOT_BUILT},
@@ -116,7 +117,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"list-buffers", cmd_list_buffers},
     {"list-screens", NOT_BUILT},
     {"list-undos", cmd_list_undos},
-    {"local", NOT_BUILT},
+    {"local", cmd_local},
     {"macro-to-key", cmd_macro_to_key},
     {"meta-prefix", cmd_meta_prefix},
     {"mouse-move", NOT_BUILT},
@@ -168,7 +169,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"search-forward", NOT_BUILT},
     {"search-reverse", NOT_BUILT},
     {"select-buffer", cmd_select_buffer},
-    {"set", NOT_BUILT},
+    {"set", cmd_set},
     {"set-encryption-key", cmd_set_encryption_key},
     {"set-mark", cmd_set_mark},
     {"shell-command", NOT_BUILT},
