@@ -12,6 +12,7 @@
 #include "display/window.h"
 #include "files/file_commands.h"
 #include "files/file_io.h"
+#include "macro/command_line.h"
 #include "macro/functions.h"
 #include "macro/variable_commands.h"
 #include "text/buffer.h"
@@ -82,10 +83,10 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"entab-region", NOT_BUILT},
     {"exchange-point-and-mark", cmd_exchange_point_and_mark},
     {"execute-buffer", NOT_BUILT},
-    {"execute-command-line", NOT_BUILT},
+    {"execute-command-line", cmd_execute_command_line},
     {"execute-file", NOT_BUILT},
     {"execute-macro", cmd_execute_macro},
-    {"execute-named-command", NOT_BUILT},
+    {"execute-named-command", cmd_execute_named_command},
     {"execute-procedure", NOT_BUILT},
     {"execute-program", NOT_BUILT},
     {"exit-ozmin", cmd_exit_ozmin},
