@@ -37,8 +37,9 @@ int page_size(int f, int n) {
     if (f) return n;
     const Window* w = current();
     int rows = w->text_rows + (display_state.modeflag ? 0 : 1);
-    int size = rows - movement_state.overlap;
-    return size > 0 ? size : 1;
+    // $overlap may hold any number a macro gave it.
+    long long size = static_cast<long long>(rows) - movement_state.overlap;
+    return size > 0 ? static_cast<int>(std::min<long long>(size, INT_MAX)) : 1;
 }
 
 }  // namespace

@@ -77,6 +77,10 @@ struct EditorVariable {
 
 using T = VariableType;
 
+// The display adds the first column to cursor columns and scroll steps in int; half
+// the range leaves room for both.
+constexpr int FCOL_MAX = INT_MAX / 2;
+
 Window& window() { return *window_state.current_window; }
 Buffer& buffer() { return *text_state.current_buffer; }
 
@@ -374,7 +378,7 @@ constexpr EditorVariable editor_variables[] = {
     {.name = "exbhook", .type = T::hook, .field = HOOK(core_state.exbhook)},
     {.name = "exithook", .type = T::hook, .field = HOOK(core_state.exithook)},
     {.name = "fcol", .type = T::number, .field = NUMBER(window_state.current_window->first_column),
-     .rules = VAR_CLAMP | VAR_MODE_LINE | VAR_WINDOW_TEXT, .low = 0, .high = INT_MAX},
+     .rules = VAR_CLAMP | VAR_MODE_LINE | VAR_WINDOW_TEXT, .low = 0, .high = FCOL_MAX},
     {.name = "fillcol", .type = T::number, .field = NUMBER(core_state.fillcol)},
     {.name = "flicker", .type = T::truth, .field = TRUTH(display_state.flicker)},
     {.name = "fmtlead", .type = T::text, .field = TEXT(movement_state.fmtlead), .limit = 128},

@@ -401,3 +401,29 @@ TEST_F(EditorVariablesTest, ScreenNamesSwitchScreens) {
 }
 
 }  // namespace
+
+namespace {
+
+// Extreme numbers in every number variable leave an editor that still draws, pages,
+// scrolls and takes typing (the sanitizer build checks the arithmetic on the way).
+TEST_F(EditorVariablesTest, ExtremeNumbersLeaveAWorkingEditor) {
+    const char* numbers[] = {"acount", "asave", "cbflags", "cmode", "curchar", "curcol", "curline",
+                             "curwidth", "curwind", "cwline", "fcol", "fillcol", "gflags", "gmode",
+                             "hardtab", "hilight", "hjump", "lastkey", "mmove", "orgcol", "orgrow",
+                             "overlap", "pagelen", "searchpnt", "seed", "softtab", "target", "tpause",
+                             "wline", "xpos", "ypos"};
+    for (const char* extreme : {"-2147483648", "2147483647", "-1", "0"}) {
+        for (const char* name : numbers) {
+            start({});
+            set_current_text(numbered_lines(60) + "\tx\n");
+            text_state.current_buffer->modes |= MD_ASAVE;  // typing counts $acount down
+            write(name, extreme);
+            update_display(true);
+            type_keys("\"ab\"\n^V ^V M-V ^N ^P ^E ^F SPC TAB ^L ^X2 ^XO ^X0 M->\n\"end\"\n^A ^XE");
+            update_display(true);
+            EXPECT_FALSE(current_text().empty()) << name << " " << extreme;
+        }
+    }
+}
+
+}  // namespace
