@@ -302,6 +302,16 @@ TEST_F(EditorVariablesTest, BufferAndWindowVariablesActOnTheCurrentOnes) {
     EXPECT_EQ(read("region"), "lo");
 }
 
+TEST_F(EditorVariablesTest, TextWritesInViewModeAreRefusedAndChangeNothing) {
+    text_state.current_buffer->modes |= MD_VIEW;
+    for (const char* name : {"curchar", "line"}) {
+        force_erase_message();
+        EXPECT_EQ(write(name, "65"), TRUE) << name;
+        EXPECT_EQ(message_line(), "[Key illegal in VIEW mode]") << name;
+        EXPECT_EQ(current_text(), "abc\ndef\n") << name;
+    }
+}
+
 TEST_F(EditorVariablesTest, TheRegionIsFoundOnEitherSideAndCut) {
     std::string text;
     for (int i = 0; i < 40; ++i) text += "line " + std::to_string(i) + "\n";
