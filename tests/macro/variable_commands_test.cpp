@@ -93,6 +93,20 @@ TEST_F(VariableCommandsTest, NamesLongerThanSixteenCharactersAreCut) {
     EXPECT_EQ(value("long"), std::string(127, 'v'));
 }
 
+TEST_F(VariableCommandsTest, ADeepValueIsRefusedAndSetsNothing) {
+    // Functions nest over tokens without bound; "@" and "#" nest within one token,
+    // which holds 127 characters.
+    for (const char* call : {"&add ", "&ind "}) {
+        std::string deep;
+        for (int i = 0; i < 20000; ++i) deep += call;
+        EXPECT_EQ(run("set %deep " + deep + "1"),
+                  std::make_pair(FALSE, std::string("%Expression nested too deeply (more than 200 levels)")))
+            << call;
+        EXPECT_EQ(value("deep"), "ERROR") << call;
+    }
+    EXPECT_EQ(run_macro_line("set %deep 1"), TRUE);
+}
+
 TEST_F(VariableCommandsTest, IndirectNamesAreTheValueOfTheNextToken) {
     run_macro_line("set %v \"%w\"");
     EXPECT_EQ(run_macro_line("set &ind %v 3"), TRUE);
