@@ -1,7 +1,7 @@
-// Cost of one counting line of a macro loop, "set %i &add %i 1": the line is
-// tokenized as it runs, the name taken without evaluation, the value evaluated
-// (a function whose arguments are a user variable and a number) and assigned back.
-// The set command is not built yet, so its steps are done here as it will do them.
+// Cost of one counting line of a macro loop, "set %i &add %i 1", run as a macro runs
+// it: run_macro_line tokenizes the line as it goes, finds the set command, which takes
+// the name without evaluation and the value evaluated (a function whose arguments are
+// a user variable and a number), and assigns it back.
 // Target: at most 2 microseconds per line.
 #include <algorithm>
 #include <chrono>
@@ -10,7 +10,6 @@
 
 #include "core/editor.h"
 #include "macro/command_line.h"
-#include "macro/tokenizer.h"
 #include "macro/value.h"
 #include "macro/variables.h"
 #include "support/session.h"
@@ -21,18 +20,6 @@ constexpr int LINES = 200000;
 constexpr int RUNS = 5;
 constexpr double LIMIT_NS = 2000;
 
-// One "set" line: the command name, the variable name, then its value.
-bool run_set_line(const std::string& line) {
-    RunningLine running(line);
-    std::string command, name, value;
-    next_raw_token(command, TOKEN_SIZE);
-    next_raw_token(name, VARIABLE_NAME_SIZE);
-    VariableRef ref = find_variable(name, SCOPE_GLOBAL);
-    if (ref.kind == VariableKind::none) return false;
-    if (next_argument(value, static_cast<int>(VALUE_MAX)) != TRUE) return false;
-    return assign_variable(ref, value) == TRUE;
-}
-
 double time_lines() {
     const std::string line = "set %i &add %i 1";
     double best = 1e300;
@@ -42,7 +29,7 @@ double time_lines() {
         assign_variable(find_variable(start, SCOPE_GLOBAL), "0");
         auto begin = std::chrono::steady_clock::now();
         for (int i = 0; i < LINES; ++i)
-            if (!run_set_line(line)) return -1;
+            if (run_macro_line(line) != TRUE) return -1;
         auto end = std::chrono::steady_clock::now();
         if (user_variable_value("i") != number_text(LINES)) return -1;
         best = std::min(best, std::chrono::duration<double, std::nano>(end - begin).count() / LINES);

@@ -9,6 +9,7 @@
 #include "display/display.h"
 #include "display/message.h"
 #include "display/window.h"
+#include "macro/value.h"
 #include "prompts/prompt.h"
 #include "text/buffer.h"
 
@@ -26,21 +27,6 @@ void move_dot(Line* line, int32_t offset) {
     w->dot_offset = offset;
 }
 
-// The numeric value of a typed line number: blanks, an optional "-" and "+", then
-// decimal digits up to the first non-digit; no digits give 0. Saturates instead of
-// overflowing.
-int reply_number(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < text.size() && text[i] == '-') negative = true, ++i;
-    if (i < text.size() && text[i] == '+') ++i;
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = std::min<long long>(value * 10 + (text[i] - '0'), INT_MAX);
-    return static_cast<int>(negative ? -value : value);
-}
-
 // Measures the goal column unless the previous command was a line move too.
 void take_goal() {
     if (!(core_state.last_flag & CF_GOAL)) movement_state.target = current_column();
@@ -51,8 +37,9 @@ int page_size(int f, int n) {
     if (f) return n;
     const Window* w = current();
     int rows = w->text_rows + (display_state.modeflag ? 0 : 1);
-    int size = rows - movement_state.overlap;
-    return size > 0 ? size : 1;
+    // $overlap may hold any number a macro gave it.
+    long long size = static_cast<long long>(rows) - movement_state.overlap;
+    return size > 0 ? static_cast<int>(std::min<long long>(size, INT_MAX)) : 1;
 }
 
 }  // namespace
@@ -153,7 +140,8 @@ int cmd_goto_line(int f, int n) {
             write_message("[Aborted]");
             return status;
         }
-        n = reply_number(reply);
+        // A macro number: from a command line the reply was an expression already.
+        n = to_number(reply);
     }
     if (n <= 0) return FALSE;
     // Straight to the line's start: a goal column kept by an earlier line move does

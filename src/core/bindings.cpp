@@ -127,7 +127,8 @@ int set_hook(KeyBinding& hook, std::string_view name) {
 int get_bound_key(bool raw) {
     if (macro_state.cmdline_active) {
         std::string text;
-        if (next_argument(text, KEY_ARGUMENT_MAX) != TRUE) {
+        // A line that ends before the key names none: nothing is bound or unbound.
+        if (next_argument(text, KEY_ARGUMENT_MAX) != TRUE || text.empty()) {
             write_message("[Missing key name]");
             return -1;
         }

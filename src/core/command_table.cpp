@@ -15,7 +15,9 @@
 #include "display/window.h"
 #include "files/file_commands.h"
 #include "files/file_io.h"
+#include "macro/command_line.h"
 #include "macro/functions.h"
+#include "macro/variable_commands.h"
 #include "search/search.h"
 #include "text/buffer.h"
 #include "text/kill_ring.h"
@@ -75,9 +77,9 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"describe-bindings", cmd_describe_bindings},
     {"describe-functions", cmd_describe_functions},
     {"describe-key", cmd_describe_key},
-    {"describe-variables", NOT_BUILT},
+    {"describe-variables", cmd_describe_variables},
     {"detab-region", cmd_detab_region},
-    {"display", NOT_BUILT},
+    {"display", cmd_display},
     {"end-macro", cmd_end_macro},
     {"end-of-file", cmd_end_of_file},
     {"end-of-line", cmd_end_of_line},
@@ -85,10 +87,10 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"entab-region", cmd_entab_region},
     {"exchange-point-and-mark", cmd_exchange_point_and_mark},
     {"execute-buffer", NOT_BUILT},
-    {"execute-command-line", NOT_BUILT},
+    {"execute-command-line", cmd_execute_command_line},
     {"execute-file", NOT_BUILT},
     {"execute-macro", cmd_execute_macro},
-    {"execute-named-command", NOT_BUILT},
+    {"execute-named-command", cmd_execute_named_command},
     {"execute-procedure", NOT_BUILT},
     {"execute-program", NOT_BUILT},
     {"exit-ozmin", cmd_exit_ozmin},
@@ -97,7 +99,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"find-file", cmd_find_file, CMD_RESTRICTED},
     {"find-screen", NOT_BUILT},
     {"forward-character", cmd_forward_character},
-    {"global", NOT_BUILT},
+    {"global", cmd_global},
     {"goto-line", cmd_goto_line},
     {"goto-mark", cmd_goto_mark},
     {"goto-matching-fence", cmd_goto_matching_fence},
@@ -120,7 +122,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"list-buffers", cmd_list_buffers},
     {"list-screens", NOT_BUILT},
     {"list-undos", cmd_list_undos},
-    {"local", NOT_BUILT},
+    {"local", cmd_local},
     {"macro-to-key", cmd_macro_to_key},
     {"meta-prefix", cmd_meta_prefix},
     {"mouse-move", NOT_BUILT},
@@ -172,7 +174,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"search-forward", cmd_search_forward},
     {"search-reverse", cmd_search_reverse},
     {"select-buffer", cmd_select_buffer},
-    {"set", NOT_BUILT},
+    {"set", cmd_set},
     {"set-encryption-key", cmd_set_encryption_key},
     {"set-mark", cmd_set_mark},
     {"shell-command", NOT_BUILT},

@@ -214,10 +214,13 @@ int execute_key(int code, int f, int n) {
     buffer = text_state.current_buffer;
     if ((code == ')' || code == ']' || code == '}') && (buffer->modes & MD_CMODE)) flash_matching_fence(code);
     if (buffer->modes & MD_ASAVE) {
-        if (--s.acount <= 0) {
+        // Counted down without passing below 0: $acount may hold any number.
+        if (s.acount <= 1) {
             cmd_update_screen(FALSE, 1);
             cmd_save_file(FALSE, 1);
             s.acount = s.asave;
+        } else {
+            --s.acount;
         }
     }
     s.last_flag = s.this_flag;

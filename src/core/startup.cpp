@@ -1,8 +1,5 @@
 // Start-up and shut-down: the first buffers and screen, the command-line options,
 // the startup file, and the loop around the exit hook.
-#include <climits>
-#include <cstdint>
-
 #include "commands/case_tables.h"
 #include "commands/movement.h"
 #include "core/editor.h"
@@ -12,6 +9,8 @@
 #include "display/window.h"
 #include "files/file_commands.h"
 #include "files/file_io.h"
+#include "macro/value.h"
+#include "macro/variables.h"
 #include "search/search.h"
 #include "text/buffer.h"
 #include "text/kill_ring.h"
@@ -21,26 +20,7 @@ namespace {
 constexpr std::string_view STARTUP_FILE = "ozmin.rc";
 constexpr std::string_view ERROR_FILE = "error.cmd";
 constexpr size_t STARTUP_NAME_MAX = 127;
-constexpr size_t VARIABLE_NAME_MAX = 16;
 constexpr size_t SEARCH_TEXT_MAX = 128;
-
-// Decimal as the macro language reads numbers: blanks, "-", "+", digits.
-int option_number(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < text.size() && text[i] == '-') {
-        negative = true;
-        ++i;
-    }
-    if (i < text.size() && text[i] == '+') ++i;
-    int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > INT_MAX) value = INT_MAX;
-    }
-    return static_cast<int>(negative ? -value : value);
-}
 
 char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -148,16 +128,24 @@ void process_command_line(int argc, char** argv) {
             case 'e': run_error_file = true; break;
             case 'g':
                 goto_requested = true;
-                goto_line = option_number(value);
+                goto_line = to_number(value);
                 break;
             case 'p':
                 goto_requested = true;
-                goto_position = option_number(value);
+                goto_position = to_number(value);
                 break;
             case 'i': {
-                // There are no editor variables to assign yet; the value stays an argument.
-                std::string name(value.substr(0, VARIABLE_NAME_MAX));
-                write_message("%%No such variable as '%s'", name);
+                std::string name(value.substr(0, VARIABLE_NAME_SIZE - 1));
+                VariableRef ref = find_variable(name, SCOPE_GLOBAL);
+                if (ref.kind == VariableKind::none) {
+                    // The value is not consumed: it is taken as the next argument.
+                    write_message("%%No such variable as '%s'", name);
+                } else if (i + 1 >= argc || !argv[i + 1]) {
+                    write_message("%%No value for '%s'", name);
+                } else {
+                    // Cut as every macro value is; the variable's own rules apply.
+                    assign_variable(ref, value_cut(argv[++i]));
+                }
                 break;
             }
             case 'k':
@@ -175,7 +163,7 @@ void process_command_line(int argc, char** argv) {
             }
         } else if (!arg.empty() && arg[0] == '+') {
             goto_requested = true;
-            goto_line = option_number(arg.substr(1));
+            goto_line = to_number(arg.substr(1));
         } else if (!arg.empty() && arg[0] == '@') {
             if (run_startup_file(std::string(arg.substr(1))) == TRUE) startup_counted = true;
         } else if (!arg.empty()) {

@@ -38,6 +38,9 @@ struct DisplayState {
     bool posflag = false;            // $posflag
     bool timeflag = false;           // $timeflag
     bool dispundo = false;           // $dispundo
+    bool flicker = true;             // $flicker: kept for macros, nothing reads it
+    bool hscrlbar = true;            // $hscrlbar: kept for macros, nothing reads it
+    bool vscrlbar = true;            // $vscrlbar: kept for macros, nothing reads it
     bool opened = false;             // display_open succeeded
     const Line* popup_first = nullptr;  // first line of the pop-up page waiting for a key
     const Line* popup_last = nullptr;   // its last line (nullptr: no pop-up waiting)

@@ -18,6 +18,7 @@ struct Screen {
 
 struct ScreenState {
     Screen* screen_list = nullptr;    // the shown screen first (also current_screen)
+    int deskcolor = 0;                // $deskcolor: colour behind the screens (0 BLACK)
 };
 extern ScreenState screen_state;
 inline Screen* current_screen() { return screen_state.screen_list; }

@@ -8,6 +8,7 @@
 #include "macro/macro_services.h"
 #include "macro/tokenizer.h"
 #include "macro/value.h"
+#include "prompts/prompt.h"
 #include "text/buffer.h"
 
 namespace {
@@ -17,10 +18,11 @@ const CommandEntry* command_named(std::string_view name) { return find_command(n
 
 // Runs with cmdline_active set, and answers the status; $status keeps it.
 template <typename F> int run_with_line_arguments(F run) {
-    bool active = macro_state.cmdline_active;
-    macro_state.cmdline_active = true;
-    int status = run();
-    macro_state.cmdline_active = active;
+    int status;
+    {
+        CommandLineActive active(true);
+        status = run();
+    }
     macro_state.status = status;
     return status;
 }
@@ -34,6 +36,12 @@ int take_queued(std::string& out, size_t max_length) {
 }
 
 }  // namespace
+
+CommandLineActive::CommandLineActive(bool active) : saved(macro_state.cmdline_active) {
+    macro_state.cmdline_active = active;
+}
+
+CommandLineActive::~CommandLineActive() { macro_state.cmdline_active = saved; }
 
 RunningLine::RunningLine(std::string_view text)
     : saved_running(macro_state.line_running),
@@ -56,10 +64,11 @@ int next_argument(std::string& out, int max_length) {
     std::string token;
     macro_state.cmdline_cursor =
         next_token(macro_state.cmdline_text, macro_state.cmdline_cursor, token, TOKEN_SIZE);
-    bool active = macro_state.cmdline_active;
-    macro_state.cmdline_active = true;
-    std::optional<std::string> value = evaluate_token(token);
-    macro_state.cmdline_active = active;
+    std::optional<std::string> value;
+    {
+        CommandLineActive active(true);
+        value = evaluate_token(token);
+    }
     if (!value) return FALSE;
     out = std::move(*value);
     if (out.size() > limit) out.resize(limit);
@@ -113,4 +122,37 @@ int run_macro_line(std::string_view text) {
             result = macro_services.execute_procedure(procedure);
         return result;
     });
+}
+
+int cmd_execute_named_command(int f, int n) {
+    if (macro_state.cmdline_active) {
+        std::string token;
+        if (next_raw_token(token, TOKEN_SIZE) != TRUE) return FALSE;
+        std::optional<std::string> name = evaluate_token(token);
+        if (!name || *name == ERROR_TEXT) return FALSE;
+        const CommandEntry* command = command_named(*name);
+        if (!command) {
+            write_message("[No such function]");
+            return FALSE;
+        }
+        CommandLineActive typed(false);
+        return run_command(*command, f, n);
+    }
+    // An aborted prompt has said so already; only a name that is no command is told.
+    std::optional<std::string> name = prompt_name(": ", std::nullopt, NAME_COMMAND, TOKEN_SIZE);
+    if (!name) return ABORT;
+    const CommandEntry* command = command_named(*name);
+    if (!command) {
+        write_message("[No such function]");
+        return FALSE;
+    }
+    return run_command(*command, f, n);
+}
+
+int cmd_execute_command_line(int, int) {
+    std::string line;
+    int status = prompt_string(": ", line, TOKEN_SIZE);
+    if (status != TRUE) return status;
+    macro_state.skip_level = 0;
+    return run_macro_line(line);
 }

@@ -26,6 +26,22 @@ struct RunningLine {
     size_t saved_cursor;
 };
 
+// Sets cmdline_active for a scope and gives the value before back when it ends.
+struct CommandLineActive {
+    explicit CommandLineActive(bool active);
+    ~CommandLineActive();
+    CommandLineActive(const CommandLineActive&) = delete;
+    CommandLineActive& operator=(const CommandLineActive&) = delete;
+    bool saved;
+};
+
 // Runs one command line: an optional count, then a command or procedure name and the
 // arguments it asks for. Answers the status of what ran, which also goes to $status.
 int run_macro_line(std::string_view text);
+
+// Runs a command by name: from a line, the next token names it and the command asks
+// its own questions of the user; typed, at the ": " prompt with completion.
+int cmd_execute_named_command(int f, int n);
+// Reads a command line at the ": " prompt (or takes it from the running line) and
+// runs it.
+int cmd_execute_command_line(int f, int n);

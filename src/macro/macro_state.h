@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/status.h"
+#include "macro/awaiting_owners.h"
 #include "macro/variables.h"
 
 struct MacroState {
@@ -19,9 +20,14 @@ struct MacroState {
     int status = TRUE;                  // $status: last command run from a line
     std::string rval = "0";             // $rval: value of the last !return
     int32_t seed = 1;                   // $seed: state of the random generator
+    bool debug = false;                 // $debug: the macro debugger is on
+    int target_flags = 0;               // last_flag when $target was last read; writing
+                                        //   $target gives it back to this_flag
     int eval_depth = 0;                 // tokens being evaluated, one inside another
     bool eval_too_deep = false;         // the depth limit was hit; the argument fails
     // frames[0] is the global frame; the innermost frame is the last one.
     std::vector<VariableFrame> frames{VariableFrame{nullptr, GLOBAL_SLOTS, {}}};
+    // Until abbreviations are built (macro/awaiting_owners.h).
+    AbbreviationSettings abbreviations;
 };
 extern MacroState macro_state;

@@ -216,6 +216,8 @@ TEST_F(Movement, GotoLinePromptReplies) {
         {"M-G\n\"2\"\nRET", {2, 0}, ""},
         {"M-G\n\" 3x\"\nRET", {3, 0}, ""},  // leading digits count
         {"M-G\n\"abc\"\nRET", {1, 1}, ""},  // not a number: 0, FALSE
+        {"M-G\n\"+2\"\nRET", {2, 0}, ""},
+        {"M-G\n\"4294967298\"\nRET", {2, 0}, ""},  // 32-bit, wrapping as macro numbers do
         {"M-G\n\"2\"\n^G", {1, 1}, "[Aborted]"},
         {"ESC 2 M-G", {2, 0}, ""},         // a meta-digit argument skips the prompt
         {"^U 3 M-G", {3, 0}, ""},

@@ -131,9 +131,12 @@ TEST_F(EditorLoop, AbortCommand) {
 TEST_F(EditorLoop, PrefixCommandOnAPrefixedKey) {
     // The second prefix's flag and a folded letter make the key.
     add_binding(parse_key_name("^XQ"), BIND_COMMAND, find_command("meta-prefix"), nullptr);
+    // M-X: execute-named-command asks for a command and runs it.
     type_keys("^X Q x");
-    EXPECT_EQ(message_line(), "[Command not available: execute-named-command]");
+    EXPECT_EQ(message_line(), ":");
     EXPECT_EQ(current_text(), "");
+    type_keys("^X Q x\n\"insert-string\"\nRET\n\"ab\"\nESC");
+    EXPECT_EQ(current_text(), "ab\n") << message_line();
 }
 
 TEST_F(EditorLoop, CommandFlagsPassToTheNextCommand) {

@@ -8,9 +8,13 @@
 
 #include "commands/dot_helpers.h"
 #include "core/editor.h"
+#include "display/display.h"
+#include "display/drivers/terminal.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "files/file_io.h"
+#include "macro/editor_variables.h"
+#include "macro/variables.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
 
@@ -138,6 +142,41 @@ TEST_F(Startup, UnknownVariableLeavesItsValue) {
     start({"-Inoname"});  // the last argument: nothing to take
     EXPECT_EQ(message_line(), "%No such variable as 'noname'");
     EXPECT_TRUE(find_buffer("main", false, 0));
+    start({"-i$nosuch", "b.txt"});
+    EXPECT_EQ(text_state.current_buffer->name, "b.txt");
+    start({"-i$nosuch"});
+    EXPECT_EQ(message_line(), "%No such variable as '$nosuch'");
+}
+
+TEST_F(Startup, VariablesArePresetByTheirRules) {
+    start({"-i$fillcol", "60", "-i%greeting", "hello world", "-I$hilight", "40", "-i$version", "9", "b.txt"});
+    EXPECT_EQ(core_state.fillcol, 60);
+    EXPECT_EQ(user_variable_value("greeting"), "hello world");  // taken as it stands
+    EXPECT_EQ(display_state.hilight, 255);
+    EXPECT_EQ(env_variable_value("version"), "4.00");
+    EXPECT_EQ(text_state.current_buffer->name, "b.txt");
+
+    // Long values are cut; a name is at most 16 characters with its "%".
+    const std::string long_value(300, 'p');
+    start({"-i$palette", long_value, "-i%abcdefghijklmnopqrs", long_value});
+    EXPECT_EQ(terminal_state.palette, std::string(48, 'p'));
+    EXPECT_EQ(user_variable_value("abcdefghijklmno"), std::string(127, 'p'));
+
+    // The last argument: the variable is known but no value follows.
+    start({"-i$fillcol"});
+    EXPECT_EQ(core_state.fillcol, 72);
+    EXPECT_EQ(message_line(), "%No value for '$fillcol'");
+    // An indirect name has no line to take its name from.
+    start({"-i&ind"});
+    EXPECT_EQ(message_line(), "%No such variable as ''");
+}
+
+TEST_F(Startup, GotoNumbersReadAsMacroNumbers) {
+    write("a.txt", "1\n2\n3\n");
+    start({"-g+2", "a.txt"});
+    EXPECT_EQ(dot(), std::make_pair(2, 0));
+    start({"-g 3x", "a.txt"});
+    EXPECT_EQ(dot(), std::make_pair(3, 0));
 }
 
 TEST_F(Startup, RestrictedAndIgnoredOptions) {

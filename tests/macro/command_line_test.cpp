@@ -2,11 +2,13 @@
 
 #include <vector>
 
+#include "core/bindings.h"
 #include "display/message.h"
 #include "display/window.h"
 #include "macro/command_line.h"
 #include "macro/macro_services.h"
 #include "macro/variables.h"
+#include "prompts/prompt_keys.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
 
@@ -158,6 +160,116 @@ TEST_F(MacroCommandLineTest, QueuedArgumentsStandInWhileNoLineRuns) {
     EXPECT_EQ(value, "x");
     EXPECT_EQ(next_argument(value, 127), FALSE);
     EXPECT_EQ(next_raw_token(value, 17), FALSE);
+}
+
+}  // namespace
+
+namespace {
+
+class NamedCommandsTest : public EditorFixture {
+protected:
+    void SetUp() override {
+        EditorFixture::SetUp();
+        set_current_text("abcdefghij\nsecond\n");
+        message_state.popflag = false;
+        force_erase_message();
+    }
+    int dot_offset() const { return window_state.current_window->dot_offset; }
+    std::pair<int, std::string> run(std::string_view line) {
+        force_erase_message();
+        int status = run_macro_line(line);
+        return {status, message_line()};
+    }
+};
+
+TEST_F(NamedCommandsTest, ExecuteNamedCommandFromALineNamesACommandAndPassesTheCount) {
+    EXPECT_EQ(run_macro_line("execute-named-command forward-character"), TRUE);
+    EXPECT_EQ(dot_offset(), 1);
+    EXPECT_EQ(run_macro_line("3 execute-named-command &cat forward- character"), TRUE);
+    EXPECT_EQ(dot_offset(), 4);
+
+    find_buffer("[proc]", true, BF_INVISIBLE);
+    using Result = std::pair<int, std::string>;
+    EXPECT_EQ(run("execute-named-command no-such"), Result(FALSE, "[No such function]"));
+    EXPECT_EQ(run("execute-named-command proc"), Result(FALSE, "[No such function]"));  // no procedures
+    EXPECT_EQ(run("execute-named-command %unset"), Result(FALSE, ""));                  // ERROR: silent
+    EXPECT_EQ(run("execute-named-command !if"), Result(FALSE, ""));
+    EXPECT_EQ(dot_offset(), 4);
+}
+
+TEST_F(NamedCommandsTest, TheNamedCommandAsksTheUserNotTheLine) {
+    feed_keys("'typed' ESC");
+    EXPECT_EQ(run_macro_line("execute-named-command insert-string from-the-line"), TRUE);
+    EXPECT_TRUE(keys_used_up());
+    EXPECT_EQ(current_text(), "typedabcdefghij\nsecond\n");
+    EXPECT_FALSE(macro_state.cmdline_active);
+}
+
+TEST_F(NamedCommandsTest, TypedNamesComplete) {
+    // "forward-c" names one command: a space completes it and runs it at once.
+    feed_keys("'forward-c' SPC");
+    EXPECT_EQ(cmd_execute_named_command(TRUE, 2), TRUE);
+    EXPECT_EQ(dot_offset(), 2);
+    feed_keys("'nothing-like-this' RET");
+    EXPECT_EQ(cmd_execute_named_command(FALSE, 1), FALSE);
+    EXPECT_EQ(message_line(), "[No such function]");
+    // Aborting says so, and only that.
+    feed_keys("'forw' ^G");
+    EXPECT_EQ(cmd_execute_named_command(FALSE, 1), ABORT);
+    EXPECT_EQ(message_line(), "[Aborted]");
+}
+
+TEST_F(NamedCommandsTest, ExecuteCommandLineRunsTheReplyAsALine) {
+    feed_keys("'2 forward-character' RET");
+    EXPECT_EQ(cmd_execute_command_line(FALSE, 1), TRUE);
+    EXPECT_EQ(dot_offset(), 2);
+    EXPECT_EQ(macro_state.status, TRUE);
+    // From a line the reply is the next token; its own line runs inside, and the
+    // outer line goes on after it.
+    EXPECT_EQ(run_macro_line("execute-command-line \"set %a &add 1 2\""), TRUE);
+    EXPECT_EQ(user_variable_value("a"), "3");
+    // A line typed at the prompt runs even inside a skipped branch.
+    macro_state.skip_level = 1;
+    feed_keys("'forward-character' RET");
+    EXPECT_EQ(cmd_execute_command_line(FALSE, 1), TRUE);
+    EXPECT_EQ(macro_state.skip_level, 0);
+    EXPECT_EQ(dot_offset(), 3);
+    feed_keys("^G");
+    EXPECT_EQ(cmd_execute_command_line(FALSE, 1), ABORT);
+    feed_keys("RET");
+    EXPECT_EQ(cmd_execute_command_line(FALSE, 1), FALSE);
+}
+
+// A command asking more than the line holds gets the empty text for each missing
+// answer, and fails with its own message where that names nothing.
+TEST_F(NamedCommandsTest, MissingArgumentsAreEmpty) {
+    struct Case {
+        const char* line;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"set", FALSE, "%No such variable as ''"},
+        {"display", FALSE, "%No such variable as ''"},
+        {"execute-named-command", FALSE, "[No such function]"},
+        {"execute-command-line", FALSE, "[No such function]"},  // the empty line
+        {"goto-line", FALSE, ""},
+        {"bind-to-key", FALSE, "[No such function]"},
+        {"bind-to-key forward-character", FALSE, "[Missing key name]"},
+        {"unbind-key", FALSE, "[Missing key name]"},
+        {"describe-key", FALSE, "[Missing key name]"},
+        {"add-mode", FALSE, "No such mode!"},
+        {"select-buffer", ABORT, ""},
+        {"insert-string", TRUE, ""},
+        {"set %v", TRUE, ""},
+    };
+    const int bindings = binding_count();
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.line), std::make_pair(c.status, std::string(c.message))) << c.line;
+        EXPECT_EQ(current_text(), "abcdefghij\nsecond\n") << c.line;
+        EXPECT_EQ(binding_count(), bindings) << c.line;
+        EXPECT_FALSE(macro_state.line_running) << c.line;
+    }
 }
 
 }  // namespace

@@ -56,6 +56,10 @@ struct TerminalState {
     int global_background = 0;
     std::string os = "LINUX";         // $os
     int mmove = 1;                    // $mmove: 0 no motion, 1 motion when enabled, 2 always
+    bool msflag = true;               // $msflag: mouse flag kept for macros
+    bool diagflag = false;            // $diagflag: mouse diagnostics flag kept for macros
+    std::string palette;              // $palette: the text last given to set_palette
+    std::string sres;                 // $sres: the resolution name set_resolution accepted
     bool mouse_move_enabled = true;   // cleared while pop-ups, isearch, query-replace read
     int escape_wait = 35;             // ms a lone ESC waits for the rest of a key sequence (25-50)
     // Set by the display: called by a driver from inside get_char after it has
