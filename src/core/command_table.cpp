@@ -12,6 +12,7 @@
 #include "display/window.h"
 #include "files/file_commands.h"
 #include "files/file_io.h"
+#include "files/shell_commands.h"
 #include "macro/functions.h"
 #include "text/buffer.h"
 #include "text/kill_ring.h"
@@ -86,10 +87,10 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"execute-macro", cmd_execute_macro},
     {"execute-named-command", NOT_BUILT},
     {"execute-procedure", NOT_BUILT},
-    {"execute-program", NOT_BUILT},
+    {"execute-program", cmd_execute_program, CMD_RESTRICTED},
     {"exit-ozmin", cmd_exit_ozmin},
     {"fill-paragraph", NOT_BUILT},
-    {"filter-buffer", NOT_BUILT},
+    {"filter-buffer", cmd_filter_buffer, CMD_RESTRICTED},
     {"find-file", cmd_find_file, CMD_RESTRICTED},
     {"find-screen", NOT_BUILT},
     {"forward-character", cmd_forward_character},
@@ -102,7 +103,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"help", cmd_help},
     {"hunt-backward", NOT_BUILT},
     {"hunt-forward", NOT_BUILT},
-    {"i-shell", NOT_BUILT},
+    {"i-shell", cmd_i_shell, CMD_RESTRICTED},
     {"incremental-search", NOT_BUILT},
     {"indent-region", NOT_BUILT},
     {"insert-abbrevs", NOT_BUILT},
@@ -140,7 +141,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"nop", cmd_nop},
     {"open-line", cmd_open_line},
     {"overwrite-string", cmd_overwrite_string},
-    {"pipe-command", NOT_BUILT},
+    {"pipe-command", cmd_pipe_command, CMD_RESTRICTED},
     {"pop-buffer", cmd_pop_buffer},
     {"previous-line", cmd_previous_line},
     {"previous-page", cmd_previous_page},
@@ -171,7 +172,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"set", NOT_BUILT},
     {"set-encryption-key", cmd_set_encryption_key},
     {"set-mark", cmd_set_mark},
-    {"shell-command", NOT_BUILT},
+    {"shell-command", cmd_shell_command, CMD_RESTRICTED},
     {"show-files", cmd_show_files},
     {"shrink-window", cmd_shrink_window},
     {"source", NOT_BUILT, 0, "execute-file"},
