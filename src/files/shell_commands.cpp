@@ -5,7 +5,6 @@
 // command as its standard descriptors, so no file name is ever parsed by a shell.
 #include "files/shell_commands.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -247,19 +246,16 @@ int cmd_filter_buffer(int, int) {
         }
     }
     std::string problem = write_buffer_lines(buffer, input.fd.fd);
-    // The filter reads its own descriptor from the start, and cannot write to it.
-    UniqueFd reading(problem.empty() ? ::open(input.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY) : -1);
-    if (problem.empty() && !reading) problem = std::strerror(errno);
+    if (problem.empty() && lseek(input.fd.fd, 0, SEEK_SET) != 0) problem = std::strerror(errno);
     if (!problem.empty()) {
         write_message("[Cannot write filter file: %s]", problem);
         return FALSE;
     }
-    input.fd.reset();
 
     ChildResult result;
     {
         TerminalHandover handover(HandoverKind::keyboard);
-        result = run_command_line(reply, {reading.fd, output.fd.fd, errors.fd.fd});
+        result = run_command_line(reply, {input.fd.fd, output.fd.fd, errors.fd.fd});
         handover.take_back();
     }
     // Only a filter that ran and succeeded changes the buffer.

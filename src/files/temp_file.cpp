@@ -1,4 +1,4 @@
-// A temporary file removed with its owner.
+// A temporary file that only its descriptor keeps.
 #include "files/temp_file.h"
 
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 
 TempFile::TempFile() {
     errno = 0;
-    name = make_temp_name();
+    std::string name = make_temp_name();
     if (name.empty()) {
         error = errno ? errno : EIO;
         return;
@@ -18,8 +18,5 @@ TempFile::TempFile() {
     // The file is ours (mkstemp, mode 0600); a link put in its place is not followed.
     fd.reset(::open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY));
     if (!fd) error = errno;
-}
-
-TempFile::~TempFile() {
-    if (!name.empty()) ::unlink(name.c_str());
+    ::unlink(name.c_str());
 }

@@ -1,17 +1,14 @@
-// A temporary file that lives as long as its owner: made by make_temp_name (mkstemp
-// in the temporary directory, mode 0600), removed on every way out.
+// A temporary file made by make_temp_name (mkstemp in the temporary directory, mode
+// 0600) and removed from its directory at once: only its descriptor lives on, so no
+// way out, not even the editor being killed, leaves the file behind.
 #pragma once
 #include <string>
 
 #include "files/child_process.h"
 
 struct TempFile {
-    std::string name;  // empty when it could not be made
-    UniqueFd fd;       // open for reading and writing
-    int error = 0;     // errno when it could not be made
+    UniqueFd fd;    // open for reading and writing; -1 when it could not be made
+    int error = 0;  // errno when it could not be made
     TempFile();
-    ~TempFile();
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
     explicit operator bool() const { return fd.fd >= 0; }
 };

@@ -241,6 +241,16 @@ TEST_F(ShellCommandsTest, PipeCommandAsksBeforeEditsInTheCommandBufferGo) {
     expect_no_temporary_files();
 }
 
+TEST_F(ShellCommandsTest, TemporaryFilesAreGoneEvenWhileTheCommandRuns) {
+    // Only their descriptors keep them, so not even a killed editor leaves them.
+    ASSERT_EQ(run("pipe-command", {"ls -A \"$TMPDIR\"; echo listed"}), TRUE);
+    EXPECT_EQ(current_text(), "listed\n");
+    ASSERT_EQ(run("next-window"), TRUE);
+    set_current_text("text\n");
+    ASSERT_EQ(run("filter-buffer", {"ls -A \"$TMPDIR\"; cat"}), TRUE);
+    EXPECT_EQ(current_text(), "text\n");
+}
+
 // Standard output goes to a file for the test's length (the "[End]" text).
 struct StdoutTo {
     int saved;
