@@ -27,19 +27,26 @@ void UniqueFd::reset(int descriptor) {
 namespace {
 
 // SIGINT and SIGQUIT typed at the terminal reach the whole foreground group: while
-// the child runs they are its business, not a reason for the editor to end.
+// the child runs they are its business, not a reason for the editor to end. SIGCHLD
+// is at its default, even when whoever started the editor ignored it: otherwise
+// the child would be reaped unseen and its exit status lost.
 struct WaitSignals {
-    struct sigaction old_int {}, old_quit {};
+    struct sigaction old_int {}, old_quit {}, old_child {};
     WaitSignals() {
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
         sigemptyset(&ignore.sa_mask);
         sigaction(SIGINT, &ignore, &old_int);
         sigaction(SIGQUIT, &ignore, &old_quit);
+        struct sigaction dfl {};
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        sigaction(SIGCHLD, &dfl, &old_child);
     }
     ~WaitSignals() {
         sigaction(SIGINT, &old_int, nullptr);
         sigaction(SIGQUIT, &old_quit, nullptr);
+        sigaction(SIGCHLD, &old_child, nullptr);
     }
     WaitSignals(const WaitSignals&) = delete;
     WaitSignals& operator=(const WaitSignals&) = delete;
@@ -159,14 +166,16 @@ ChildResult run_child(const ChildSpec& spec) {
     while ((got = read(report_read.fd, &exec_error, sizeof exec_error)) < 0 && errno == EINTR) {
     }
     int status = 0;
+    int wait_error = 0;
     while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) {
-            status = 0;
+            wait_error = errno;
             break;
         }
     }
-    if (got == static_cast<ssize_t>(sizeof exec_error)) {
-        result.error = exec_error;
+    if (got == static_cast<ssize_t>(sizeof exec_error) || wait_error) {
+        // A child whose end was not seen has not succeeded.
+        result.error = wait_error ? wait_error : exec_error;
         return result;
     }
     result.started = true;

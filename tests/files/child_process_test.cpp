@@ -122,6 +122,14 @@ TEST(ChildProcess, ChildrenAreReaped) {
     int status;
     EXPECT_EQ(waitpid(-1, &status, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
+    // An editor started with SIGCHLD ignored still sees how its children end.
+    Disposition ignored(SIGCHLD, SIG_IGN);
+    ChildResult r;
+    output_of(shell("exit 3"), &r);
+    EXPECT_EQ(child_outcome_text(r), "exit status 3");
+    struct sigaction now {};
+    sigaction(SIGCHLD, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
 }
 
 TEST(ChildProcess, InterruptsTypedForTheChildDoNotReachTheEditor) {
