@@ -229,4 +229,38 @@ TEST_F(Shell, IShellWithAShellThatExitsAtOnce) {
     EXPECT_EQ(pty_row(s, 0), "new kept");
 }
 
+TEST_F(Shell, AResizeWhileTheShellRunsIsLaidOutAfter) {
+    OwnDirectory own;
+    std::string shell = own.path + "/slow-shell";
+    {
+        std::ofstream script(shell);
+        script << "#!/bin/sh\ntouch '" << own.path << "/started'; sleep 1\n";
+    }
+    chmod(shell.c_str(), 0755);
+    PtyOptions o;
+    o.args = {"notes.txt"};
+    o.files = {{"notes.txt", "kept\n"}};
+    o.environment = {{"SHELL", shell}};
+    start(o);
+    pty_send(s, "\x18" "C");
+    for (int i = 0; i < 250 && !std::filesystem::exists(own.path + "/started"); ++i) pty_pump(s, 20);
+    pty_resize(s, 30, 100);
+    EXPECT_TRUE(pty_wait_for_text(s, "OzminWrite", 5000)) << pty_screen(s);
+    pty_wait_quiet(s, 300);
+    expect_editor_screen("notes.txt");
+    EXPECT_EQ(pty_row(s, 28).rfind("==== OzminWrite", 0), 0u) << pty_screen(s);
+    EXPECT_EQ(pty_row(s, 28).size(), 100u);
+    keys("x");
+    EXPECT_EQ(pty_row(s, 0), "xkept");
+}
+
+TEST_F(Shell, APipedCommandHasTheTerminalInItsNormalModes) {
+    start();
+    command("\x18@", "stty -a < /dev/tty", "[Output:");
+    std::string all = pty_screen(s);
+    EXPECT_NE(all.find(" icanon"), std::string::npos) << all;
+    EXPECT_EQ(all.find("-icanon"), std::string::npos) << all;
+    expect_editor_screen("command");
+}
+
 }  // namespace
