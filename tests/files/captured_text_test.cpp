@@ -18,6 +18,8 @@ namespace {
 
 class CapturedTextTest : public EditorFixture {
 protected:
+    ScratchDir temp;
+    SavedVariable tmpdir{"TMPDIR", temp.path};
     Buffer* buffer() { return text_state.current_buffer; }
     // Replaces the text as filter-buffer does after a command's boundary.
     int replace(std::string_view bytes) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "files/captured_text.h"
+#include "files/file_test_support.h"
 #include "files/temp_file.h"
 
 namespace {
@@ -47,10 +48,17 @@ struct Disposition {
     ~Disposition() { sigaction(signal_number, &old, nullptr); }
 };
 
+// Temporary files go to a directory of the test's own, whatever TMPDIR and TMP hold.
+class ChildProcess : public ::testing::Test {
+protected:
+    ScratchDir temp;
+    SavedVariable tmpdir{"TMPDIR", temp.path};
+};
+
 volatile sig_atomic_t interrupts = 0;
 void count_interrupt(int) { interrupts = interrupts + 1; }
 
-TEST(ChildProcess, TheChildGetsOnlyTheThreeStandardDescriptors) {
+TEST_F(ChildProcess, TheChildGetsOnlyTheThreeStandardDescriptors) {
     int stray = ::open("/dev/null", O_RDONLY);  // not close-on-exec
     int pipe_fds[2];
     ASSERT_EQ(pipe(pipe_fds), 0);
@@ -63,7 +71,7 @@ TEST(ChildProcess, TheChildGetsOnlyTheThreeStandardDescriptors) {
     ::close(pipe_fds[1]);
 }
 
-TEST(ChildProcess, TheChildGetsEverySignalAtItsDefaultAndNoneBlocked) {
+TEST_F(ChildProcess, TheChildGetsEverySignalAtItsDefaultAndNoneBlocked) {
     Disposition pipe_ignored(SIGPIPE, SIG_IGN), int_ignored(SIGINT, SIG_IGN),
         quit_ignored(SIGQUIT, SIG_IGN), stop_ignored(SIGTSTP, SIG_IGN), hup_caught(SIGHUP, count_interrupt);
     sigset_t block, old;
@@ -81,12 +89,12 @@ TEST(ChildProcess, TheChildGetsEverySignalAtItsDefaultAndNoneBlocked) {
               "SigIgn:\t0000000000000000\n");
 }
 
-TEST(ChildProcess, StandardDescriptorsMayBeSharedAndInputMayBeNothing) {
+TEST_F(ChildProcess, StandardDescriptorsMayBeSharedAndInputMayBeNothing) {
     // cat gets the end of input at once; output and error land in one file in order.
     EXPECT_EQ(output_of(shell("echo out; echo err >&2; cat; echo end")), "out\nerr\nend\n");
 }
 
-TEST(ChildProcess, EndsAreToldApart) {
+TEST_F(ChildProcess, EndsAreToldApart) {
     struct Case {
         std::string_view text;
         bool succeeded;
@@ -116,7 +124,7 @@ TEST(ChildProcess, EndsAreToldApart) {
     EXPECT_EQ(child_outcome_text(run_child(not_executable)), "cannot run: Permission denied");
 }
 
-TEST(ChildProcess, ChildrenAreReaped) {
+TEST_F(ChildProcess, ChildrenAreReaped) {
     output_of(shell("exit 1"));
     output_of(shell("kill -TERM $$"));
     int status;
@@ -132,7 +140,7 @@ TEST(ChildProcess, ChildrenAreReaped) {
     EXPECT_EQ(now.sa_handler, SIG_IGN);
 }
 
-TEST(ChildProcess, InterruptsTypedForTheChildDoNotReachTheEditor) {
+TEST_F(ChildProcess, InterruptsTypedForTheChildDoNotReachTheEditor) {
     // The whole foreground group gets ^C; while it waits the editor ignores it, and
     // afterwards its own handler is back.
     Disposition caught(SIGINT, count_interrupt), quit_caught(SIGQUIT, count_interrupt);
@@ -148,7 +156,7 @@ TEST(ChildProcess, InterruptsTypedForTheChildDoNotReachTheEditor) {
     EXPECT_EQ(interrupts, 1);
 }
 
-TEST(ChildProcess, TheShellTakesAnyTextAsOneCommandLine) {
+TEST_F(ChildProcess, TheShellTakesAnyTextAsOneCommandLine) {
     // A text that looks like options is still a command line.
     EXPECT_EQ(output_of(shell("-e 2>/dev/null; echo ran")), "ran\n");
     EXPECT_EQ(output_of(shell("+x 2>/dev/null; echo ran")), "ran\n");

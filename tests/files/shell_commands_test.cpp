@@ -23,30 +23,14 @@
 
 namespace {
 
-// The value an environment variable had, put back at the end of the test.
-struct SavedVariable {
-    std::string name, value;
-    bool was_set;
-    explicit SavedVariable(std::string n) : name(std::move(n)) {
-        const char* v = std::getenv(name.c_str());
-        was_set = v != nullptr;
-        if (v) value = v;
-    }
-    ~SavedVariable() {
-        if (was_set) setenv(name.c_str(), value.c_str(), 1);
-        else unsetenv(name.c_str());
-    }
-};
-
 class ShellCommandsTest : public EditorFixture {
 protected:
     ScratchDir temp;   // TMPDIR: every temporary file is made here
     ScratchDir work;   // files of the test
-    SavedVariable tmpdir{"TMPDIR"}, shell{"SHELL"}, path{"PATH"};
+    SavedVariable tmpdir{"TMPDIR", temp.path}, shell{"SHELL"}, path{"PATH"};
     std::string old_cwd;
     void SetUp() override {
         EditorFixture::SetUp();
-        setenv("TMPDIR", temp.path.c_str(), 1);
         old_cwd = std::filesystem::current_path();
         std::filesystem::current_path(work.path);
     }
