@@ -108,6 +108,17 @@ TEST_F(ShellCommandsTest, AFilterReplacesTheTextAndOneUndoTakesItBack) {
     expect_no_temporary_files();
 }
 
+TEST_F(ShellCommandsTest, WithoutUndoAFilterAsksBeforeChangesGo) {
+    edit_file("notes.txt", "b\na\n");
+    text_state.undoflag = false;
+    type_keys("^X#\n\"sort\"\nRET n");
+    EXPECT_EQ(current_text(), "b\na\nchanged\n");
+    type_keys("^X#\n\"sort\"\nRET y");
+    EXPECT_EQ(current_text(), "a\nb\nchanged\n");
+    text_state.undoflag = true;
+    expect_no_temporary_files();
+}
+
 TEST_F(ShellCommandsTest, AFailingFilterLeavesTheBufferExactlyAsItWas) {
     struct Case {
         std::string command, message;
