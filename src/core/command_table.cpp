@@ -15,6 +15,7 @@
 #include "display/window.h"
 #include "files/file_commands.h"
 #include "files/file_io.h"
+#include "files/shell_commands.h"
 #include "macro/command_line.h"
 #include "macro/functions.h"
 #include "macro/variable_commands.h"
@@ -92,10 +93,10 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"execute-macro", cmd_execute_macro},
     {"execute-named-command", cmd_execute_named_command},
     {"execute-procedure", NOT_BUILT},
-    {"execute-program", NOT_BUILT},
+    {"execute-program", cmd_execute_program, CMD_RESTRICTED},
     {"exit-ozmin", cmd_exit_ozmin},
     {"fill-paragraph", cmd_fill_paragraph},
-    {"filter-buffer", NOT_BUILT},
+    {"filter-buffer", cmd_filter_buffer, CMD_RESTRICTED},
     {"find-file", cmd_find_file, CMD_RESTRICTED},
     {"find-screen", NOT_BUILT},
     {"forward-character", cmd_forward_character},
@@ -108,7 +109,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"help", cmd_help},
     {"hunt-backward", cmd_hunt_backward},
     {"hunt-forward", cmd_hunt_forward},
-    {"i-shell", NOT_BUILT},
+    {"i-shell", cmd_i_shell, CMD_RESTRICTED},
     {"incremental-search", cmd_incremental_search},
     {"indent-region", cmd_indent_region},
     {"insert-abbrevs", NOT_BUILT},
@@ -146,7 +147,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"nop", cmd_nop},
     {"open-line", cmd_open_line},
     {"overwrite-string", cmd_overwrite_string},
-    {"pipe-command", NOT_BUILT},
+    {"pipe-command", cmd_pipe_command, CMD_RESTRICTED},
     {"pop-buffer", cmd_pop_buffer},
     {"previous-line", cmd_previous_line},
     {"previous-page", cmd_previous_page},
@@ -177,7 +178,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"set", cmd_set},
     {"set-encryption-key", cmd_set_encryption_key},
     {"set-mark", cmd_set_mark},
-    {"shell-command", NOT_BUILT},
+    {"shell-command", cmd_shell_command, CMD_RESTRICTED},
     {"show-files", cmd_show_files},
     {"shrink-window", cmd_shrink_window},
     {"source", NOT_BUILT, 0, "execute-file"},

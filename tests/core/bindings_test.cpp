@@ -87,18 +87,17 @@ TEST(CommandTable, SortedAndFoundByName) {
 using Bindings = EditorFixture;
 
 TEST_F(Bindings, UnbuiltCommandsRefuseByName) {
-    EXPECT_EQ(find_command("i-shell")->function, nullptr);
-    EXPECT_EQ(run_command(*find_command("i-shell"), FALSE, 1), FALSE);
-    EXPECT_EQ(message_line(), "[Command not available: i-shell]");
-    // The second name of a function answers with the first, as its keys are named.
-    EXPECT_EQ(run_command(*find_command("run"), FALSE, 1), FALSE);
-    EXPECT_EQ(message_line(), "[Command not available: execute-procedure]");
-    type_keys("M-^S");
-    EXPECT_EQ(message_line(), "[Command not available: execute-file]");
+    // A row without a function answers from one place, with its own name.
+    constexpr CommandEntry unbuilt{"not-built-yet", NOT_BUILT};
+    EXPECT_EQ(run_command(unbuilt, FALSE, 1), FALSE);
+    EXPECT_EQ(message_line(), "[Command not available: not-built-yet]");
+    // The second name of a function is reported as the first, as its keys are named.
+    EXPECT_EQ(bound_name_of_key("M-^S"), "execute-file");
+    EXPECT_EQ(bound_name_of_key("M-^E"), "execute-procedure");
     type_keys("^X? ^W");
     EXPECT_EQ(message_line(), ": describe-key ^W kill-region");
-    type_keys("^X c");  // folded to ^XC
-    EXPECT_EQ(message_line(), "[Command not available: i-shell]");
+    type_keys("^X? ^X c");  // folded to ^XC
+    EXPECT_EQ(message_line(), ": describe-key ^XC i-shell");
 }
 
 TEST_F(Bindings, TableStartsWithTheDefaults) {

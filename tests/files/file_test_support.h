@@ -1,4 +1,5 @@
-// Helpers for the file tests: a scratch directory and whole-file access.
+// Helpers for the file tests: a scratch directory, whole-file access, and
+// environment variables put back after a test.
 #pragma once
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -53,3 +54,24 @@ inline std::string directory_names(const std::string& dir) {
     for (const auto& n : names) out += n + " ";
     return out;
 }
+
+// An environment variable as it was before the test, put back at the end; the
+// value given (if any) holds meanwhile.
+struct SavedVariable {
+    std::string name, value;
+    bool was_set;
+    explicit SavedVariable(const std::string& variable) : name(variable) {
+        const char* v = getenv(name.c_str());
+        was_set = v != nullptr;
+        if (v) value = v;
+    }
+    SavedVariable(const std::string& variable, const std::string& meanwhile) : SavedVariable(variable) {
+        setenv(name.c_str(), meanwhile.c_str(), 1);
+    }
+    ~SavedVariable() {
+        if (was_set) setenv(name.c_str(), value.c_str(), 1);
+        else unsetenv(name.c_str());
+    }
+    SavedVariable(const SavedVariable&) = delete;
+    SavedVariable& operator=(const SavedVariable&) = delete;
+};
