@@ -13,6 +13,7 @@
 #include "files/file_commands.h"
 #include "files/file_io.h"
 #include "macro/functions.h"
+#include "macro/procedure_commands.h"
 #include "text/buffer.h"
 #include "text/kill_ring.h"
 #include "text/undo.h"
@@ -80,12 +81,12 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"end-of-word", NOT_BUILT},
     {"entab-region", NOT_BUILT},
     {"exchange-point-and-mark", cmd_exchange_point_and_mark},
-    {"execute-buffer", NOT_BUILT},
+    {"execute-buffer", cmd_execute_buffer},
     {"execute-command-line", NOT_BUILT},
-    {"execute-file", NOT_BUILT},
+    {"execute-file", cmd_execute_file},
     {"execute-macro", cmd_execute_macro},
     {"execute-named-command", NOT_BUILT},
-    {"execute-procedure", NOT_BUILT},
+    {"execute-procedure", cmd_execute_procedure},
     {"execute-program", NOT_BUILT},
     {"exit-ozmin", cmd_exit_ozmin},
     {"fill-paragraph", NOT_BUILT},
@@ -160,7 +161,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"resize-window", cmd_resize_window},
     {"restore-window", cmd_restore_window},
     {"reverse-incremental-search", NOT_BUILT},
-    {"run", NOT_BUILT, 0, "execute-procedure"},
+    {"run", cmd_execute_procedure, 0, "execute-procedure"},
     {"save-file", cmd_save_file},
     {"save-window", cmd_save_window},
     {"scroll-next-down", cmd_scroll_next_down},
@@ -174,9 +175,9 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"shell-command", NOT_BUILT},
     {"show-files", cmd_show_files},
     {"shrink-window", cmd_shrink_window},
-    {"source", NOT_BUILT, 0, "execute-file"},
+    {"source", cmd_execute_file, 0, "execute-file"},
     {"split-current-window", cmd_split_current_window},
-    {"store-procedure", NOT_BUILT},
+    {"store-procedure", cmd_store_procedure},
     {"tag-word", NOT_BUILT},
     {"transpose-characters", cmd_transpose_characters},
     {"trim-region", NOT_BUILT},

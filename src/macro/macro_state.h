@@ -9,6 +9,9 @@
 #include "core/status.h"
 #include "macro/variables.h"
 
+struct Buffer;
+struct MacroExecution;
+
 struct MacroState {
     bool cmdline_active = false;        // a command line supplies the arguments
     std::deque<std::string> arguments;  // stand-in arguments, taken while no line runs
@@ -23,5 +26,18 @@ struct MacroState {
     bool eval_too_deep = false;         // the depth limit was hit; the argument fails
     // frames[0] is the global frame; the innermost frame is the last one.
     std::vector<VariableFrame> frames{VariableFrame{nullptr, GLOBAL_SLOTS, {}}};
+
+    // Procedures and the interpreter.
+    bool storing_procedure = false;            // lines go to procedure_being_stored
+    Buffer* procedure_being_stored = nullptr;  // counts as executing while stored into
+    MacroExecution* execution = nullptr;       // innermost buffer being executed
+    int execution_depth = 0;                   // buffers being executed, one inside another
+    bool unwinding = false;                    // every execution ends now, without reports
+    int unwind_status = FALSE;                 // the status they end with
+    int lines_until_check = 0;                 // lines to run before the next abort-key look
+    std::string last_report;                   // the last error report, shown by the pause
+    // The debugger.
+    bool debug = false;                        // $debug: stop before each line
+    std::string track_command;                 // "set %track EXPR", run for each trace line
 };
 extern MacroState macro_state;

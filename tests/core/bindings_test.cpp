@@ -90,10 +90,9 @@ TEST_F(Bindings, UnbuiltCommandsRefuseByName) {
     EXPECT_EQ(run_command(*find_command("kill-region"), FALSE, 1), FALSE);
     EXPECT_EQ(message_line(), "[Command not available: kill-region]");
     // The second name of a function answers with the first, as its keys are named.
-    EXPECT_EQ(run_command(*find_command("run"), FALSE, 1), FALSE);
-    EXPECT_EQ(message_line(), "[Command not available: execute-procedure]");
-    type_keys("M-^S");
-    EXPECT_EQ(message_line(), "[Command not available: execute-file]");
+    EXPECT_EQ(&command_primary(*find_command("run")), find_command("execute-procedure"));
+    type_keys("^X? M-^S");
+    EXPECT_EQ(message_line(), ": describe-key M-^S execute-file");
     type_keys("^X? ^W");
     EXPECT_EQ(message_line(), ": describe-key ^W kill-region");
     type_keys("ESC f");  // folded to M-F
