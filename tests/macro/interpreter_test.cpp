@@ -4,6 +4,7 @@
 
 #include "commands/dot_helpers.h"
 #include "core/editor.h"
+#include "core/keys.h"
 #include "macro/command_line.h"
 #include "macro/interpreter_fixture.h"
 #include "macro/macro_state.h"
@@ -311,6 +312,43 @@ TEST_F(Interpreter, ExecuteBufferRunsTheNamedOrCurrentBuffer) {
     EXPECT_EQ(run_macro_line("2 execute-buffer lines"), TRUE);
     EXPECT_EQ(current_text(), "aa\n");
     EXPECT_EQ(run_macro_line("execute-buffer nosuch"), ABORT);
+}
+
+}  // namespace
+
+namespace {
+
+// A procedure bound to A-S; the keys typed after it.
+void run_bound(std::string_view procedure, std::string_view keys) {
+    Buffer* b = macro_buffer("[spin]", procedure);
+    add_binding(parse_key_name("A-S"), BIND_PROCEDURE, nullptr, b);
+    count_script_as_type_ahead();
+    type_keys(std::string("A-S ") + std::string(keys));
+}
+
+TEST_F(Interpreter, TheAbortKeyStopsEndlessLoops) {
+    for (const char* endless : {"!while TRUE\n!endwhile\n", "*top\ninsert-string \"\"\n!goto top\n"}) {
+        start({});
+        run_bound(endless, "^G");
+        EXPECT_TRUE(message_line().starts_with("[Macro aborted] in < [spin]> at line ")) << message_line();
+        EXPECT_TRUE(message_line().ends_with("--- Press any key to Continue ---")) << message_line();
+        EXPECT_EQ(macro_state.execution_depth, 0);
+        EXPECT_EQ(find_buffer("[spin]", false, 0)->exec_count, 0);
+    }
+}
+
+TEST_F(Interpreter, TheAbortKeyStopsAHugeCountOfRuns) {
+    run_bound("insert-string x\n", "ESC 9 9 9 9 9 9 9 A-S ^G");
+    EXPECT_LT(current_text().size(), 9999999u);
+    EXPECT_TRUE(message_line().starts_with("[Macro aborted] in < [spin]> at line 1")) << message_line();
+}
+
+TEST_F(Interpreter, KeysTypedWhileAMacroRunsAreKept) {
+    std::string data;
+    for (int i = 0; i < 3000; ++i) data += "line\n";
+    macro_buffer("data", data);
+    run_bound("!while &not &sequal #data \"<END>\"\n!endwhile\ninsert-string done\n", "x y");
+    EXPECT_EQ(current_text(), "donexy\n");
 }
 
 }  // namespace
