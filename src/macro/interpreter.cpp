@@ -85,9 +85,7 @@ void show_failing_line(const MacroExecution& ex) {
 
 // The abort key, looked for now and then: an endless loop stays stoppable.
 bool abort_key_typed() {
-    if (--macro_state.lines_until_check > 0) return false;
-    macro_state.lines_until_check = INTERRUPT_STEPS;
-    return keyboard_interrupted();
+    return ++macro_state.lines_run % INTERRUPT_STEPS == 0 && keyboard_interrupted();
 }
 
 DirectiveResult run_line(MacroExecution& ex, std::string_view line) {

@@ -34,7 +34,7 @@ struct MacroState {
     int execution_depth = 0;                   // buffers being executed, one inside another
     bool unwinding = false;                    // every execution ends now, without reports
     int unwind_status = FALSE;                 // the status they end with
-    int lines_until_check = 0;                 // lines to run before the next abort-key look
+    unsigned lines_run = 0;                    // lines run; the abort key is looked for now and then
     std::string last_report;                   // the last error report, shown by the pause
     // The debugger.
     bool debug = false;                        // $debug: stop before each line
