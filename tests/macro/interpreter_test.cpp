@@ -282,6 +282,21 @@ TEST_F(Interpreter, RecursionIsBoundedByTheDepthLimit) {
     EXPECT_EQ(current_text(), "ok\n");
 }
 
+TEST_F(Interpreter, HooksRunProcedures) {
+    Buffer* hook = macro_buffer("[entered]", "insert-string >\n");
+    core_state.bufhook = KeyBinding{0, BIND_PROCEDURE, nullptr, hook};
+    Buffer* other = find_buffer("other", true, 0);
+    EXPECT_EQ(switch_to_buffer(other), TRUE);
+    EXPECT_EQ(current_text(), ">\n");
+    // A hook that switches buffers runs itself again, until the depth limit ends it.
+    macro_buffer("[entered]", "select-buffer main\n");
+    force_erase_message();
+    switch_to_buffer(other);
+    EXPECT_EQ(message_line(), "%%Procedures nested too deeply in < [entered]> at line 1");
+    EXPECT_EQ(macro_state.execution_depth, 0);
+    EXPECT_EQ(hook->exec_count, 0);
+}
+
 TEST_F(Interpreter, ExecuteProcedureRunsByNameAndCount) {
     EXPECT_EQ(run_macro_text("store-procedure x\ninsert-string x\n!endm\n"), TRUE);
     struct Row {
