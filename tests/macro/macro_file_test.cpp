@@ -138,4 +138,35 @@ TEST_F(MacroFiles, AFailingStartupFileLetsTheEditorStartAndShowsWhy) {
     EXPECT_EQ(message_line(), "");
 }
 
+// The sample startup file of data/ runs, and its procedures and keys do their work.
+TEST_F(MacroFiles, TheSampleStartupFileWorks) {
+    if (!set_built()) GTEST_SKIP() << "waits for the set command";
+    ASSERT_EQ(run_macro_file(std::string(OZMIN_SOURCE_DATA_DIR) + "ozmin-sample.cmd"), TRUE) << message_line();
+    for (const char* name : {"[open-line-below]", "[duplicate-line]", "[number-lines]", "[repeat-text]"})
+        EXPECT_TRUE(find_buffer(name, false, 0)) << name;
+    EXPECT_EQ(bound_name_of_key("FN1"), "help");
+
+    set_current_text("a\nb\n\nc\n");
+    EXPECT_EQ(run_macro_line("number-lines"), TRUE);
+    EXPECT_EQ(current_text(), "1. a\n2. b\n3. \n4. c\n");
+    EXPECT_EQ(message_line(), "[4 lines numbered]");
+
+    set_current_text("xy\n");
+    EXPECT_EQ(run_macro_line("repeat-text ab 3"), TRUE);
+    EXPECT_EQ(current_text(), "abababxy\n");
+
+    set_current_text("one\ntwo\n");
+    type_keys("M-J");
+    EXPECT_EQ(current_text(), "one\none\ntwo\n");
+    type_keys("M-I\n\"new\"");  // the dot was on the copy
+    EXPECT_EQ(current_text(), "one\none\nnew\ntwo\n");
+    type_keys("^XL");
+    EXPECT_EQ(current_text(), "1. one\n2. one\n3. new\n4. two\n");
+
+    // "@ozmin-sample" finds it where the startup file is looked for.
+    start({"@ozmin-sample"});
+    EXPECT_TRUE(find_buffer("[number-lines]", false, 0));
+    EXPECT_FALSE(core_state.pause_pending) << message_line();
+}
+
 }  // namespace
