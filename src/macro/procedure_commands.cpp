@@ -3,6 +3,7 @@
 
 #include "core/editor.h"
 #include "display/message.h"
+#include "display/window.h"
 #include "files/file_commands.h"
 #include "macro/command_line.h"
 #include "macro/interpreter.h"
@@ -33,11 +34,13 @@ int run_macro_file(const std::string& file_name) {
     Buffer* buffer = find_buffer(name, true, 0);
     if (!buffer) return FALSE;
     buffer->modes = MD_VIEW;
-    // Current for the read only: no window changes.
+    // Current for the read only: no window changes. Afterwards the current buffer is
+    // the current window's again, also when a $readhook switched it to another.
     Buffer* current = text_state.current_buffer;
     text_state.current_buffer = buffer;
     int status = read_file_into_buffer(file_name);
-    text_state.current_buffer = current;
+    Window* window = window_state.current_window;
+    text_state.current_buffer = window && window->buffer ? window->buffer : current;
     if (status != TRUE) return status;
     status = execute_procedure_buffer(buffer);
     if (status != TRUE) return status;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/editor.h"
+#include "display/window.h"
 #include "macro/command_line.h"
 #include "macro/interpreter_fixture.h"
 #include "macro/macro_state.h"
@@ -50,6 +51,16 @@ TEST_F(MacroFiles, AFileThatRunsToItsEndLeavesNoBuffer) {
     EXPECT_EQ(find_buffer("ok.cmd", false, 0), nullptr);
     EXPECT_NE(find_buffer("[p]", false, 0), nullptr);
     EXPECT_EQ(text_state.current_buffer, find_buffer("main", false, 0));
+}
+
+TEST_F(MacroFiles, AReadHookThatSwitchesBuffersLeavesTheWindowsBufferCurrent) {
+    write("ok.cmd", "insert-string a\n");
+    find_buffer("other", true, 0);
+    core_state.readhook = KeyBinding{0, BIND_PROCEDURE, nullptr, macro_buffer("[switch]", "select-buffer other\n")};
+    EXPECT_EQ(run_macro_file("ok.cmd"), TRUE);
+    EXPECT_EQ(window_state.current_window->buffer->name, "other");
+    EXPECT_EQ(text_state.current_buffer, window_state.current_window->buffer);
+    EXPECT_EQ(current_text(), "a\n");
 }
 
 TEST_F(MacroFiles, AFailingFileKeepsItsBufferAndNamesTheLine) {
