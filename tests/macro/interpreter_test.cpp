@@ -10,6 +10,7 @@
 #include "macro/macro_state.h"
 #include "macro/procedure_commands.h"
 #include "macro/variables.h"
+#include "text/memory.h"
 
 namespace {
 
@@ -198,6 +199,20 @@ TEST_F(Interpreter, StoringGoesOnIntoTheNextExecutionUntilEndm) {
     EXPECT_EQ(buffer_text(p), "insert-string a\ninsert-string b\n");
     EXPECT_EQ(current_text(), "c\n");
     EXPECT_EQ(kill_buffer(p), TRUE);
+}
+
+TEST_F(Interpreter, AStoredLineThatFindsNoMemoryEndsTheRun) {
+    EXPECT_EQ(run_macro_text("store-procedure p\n"), TRUE);
+    Buffer* b = macro_buffer("macro", "insert-string a\n!endm\ninsert-string b\n");
+    force_erase_message();
+    memory_fail_next(-1);
+    int status = execute_procedure_buffer(b);
+    memory_fail_next(0);
+    EXPECT_EQ(status, FALSE);
+    EXPECT_EQ(message_line(), "Out of memory while storing macro in < macro> at line 1");
+    EXPECT_EQ(current_text(), "");
+    EXPECT_EQ(buffer_text(find_buffer("[p]", false, 0)), "");
+    EXPECT_EQ(run_macro_text("!endm\n"), TRUE);
 }
 
 TEST_F(Interpreter, StoreProcedureNeedsACommandLineAndAName) {
