@@ -18,6 +18,7 @@
 #include "files/shell_commands.h"
 #include "macro/command_line.h"
 #include "macro/functions.h"
+#include "macro/procedure_commands.h"
 #include "macro/variable_commands.h"
 #include "search/search.h"
 #include "text/buffer.h"
@@ -87,12 +88,12 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"end-of-word", cmd_end_of_word},
     {"entab-region", cmd_entab_region},
     {"exchange-point-and-mark", cmd_exchange_point_and_mark},
-    {"execute-buffer", NOT_BUILT},
+    {"execute-buffer", cmd_execute_buffer},
     {"execute-command-line", cmd_execute_command_line},
-    {"execute-file", NOT_BUILT},
+    {"execute-file", cmd_execute_file},
     {"execute-macro", cmd_execute_macro},
     {"execute-named-command", cmd_execute_named_command},
-    {"execute-procedure", NOT_BUILT},
+    {"execute-procedure", cmd_execute_procedure},
     {"execute-program", cmd_execute_program, CMD_RESTRICTED},
     {"exit-ozmin", cmd_exit_ozmin},
     {"fill-paragraph", cmd_fill_paragraph},
@@ -167,7 +168,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"resize-window", cmd_resize_window},
     {"restore-window", cmd_restore_window},
     {"reverse-incremental-search", cmd_reverse_incremental_search},
-    {"run", NOT_BUILT, 0, "execute-procedure"},
+    {"run", cmd_execute_procedure, 0, "execute-procedure"},
     {"save-file", cmd_save_file},
     {"save-window", cmd_save_window},
     {"scroll-next-down", cmd_scroll_next_down},
@@ -181,9 +182,9 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"shell-command", cmd_shell_command, CMD_RESTRICTED},
     {"show-files", cmd_show_files},
     {"shrink-window", cmd_shrink_window},
-    {"source", NOT_BUILT, 0, "execute-file"},
+    {"source", cmd_execute_file, 0, "execute-file"},
     {"split-current-window", cmd_split_current_window},
-    {"store-procedure", NOT_BUILT},
+    {"store-procedure", cmd_store_procedure},
     {"tag-word", NOT_BUILT},
     {"transpose-characters", cmd_transpose_characters},
     {"trim-region", cmd_trim_region},

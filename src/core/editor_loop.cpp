@@ -14,6 +14,8 @@
 #include "display/message.h"
 #include "display/window.h"
 #include "files/file_commands.h"
+#include "macro/interpreter.h"
+#include "macro/macro_state.h"
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text/undo.h"
@@ -156,11 +158,6 @@ template <typename F> int run_guarded(F run) {
     }
 }
 
-int run_procedure(Buffer* procedure) {
-    write_message("[Procedures can not run yet: %s]", procedure ? procedure->name : std::string());
-    return FALSE;
-}
-
 }  // namespace
 
 int execute_binding(const KeyBinding& binding, int f, int n) {
@@ -174,7 +171,7 @@ int execute_binding(const KeyBinding& binding, int f, int n) {
     if (binding.kind == BIND_PROCEDURE) {
         // n is a repetition count: zero or a negative count runs nothing.
         for (int i = 0; i < n; ++i) {
-            int status = run_procedure(binding.procedure);
+            int status = execute_procedure_buffer(binding.procedure);
             if (status != TRUE) return status;
         }
     }
@@ -232,12 +229,16 @@ int editor_loop() {
     s.last_flag = 0;
     while (true) {
         if (s.pause_pending) {
-            force_message("--- Press any key to Continue ---");
+            // The macro error report stays in view in front of the request.
+            std::string report = macro_state.last_report;
+            force_message(report.empty() ? std::string("--- Press any key to Continue ---")
+                                         : report + " --- Press any key to Continue ---");
             read_key();
             display_state.screen_garbled = true;
             update_display(false);
             force_erase_message();
             s.pause_pending = false;
+            macro_state.last_report.clear();
         }
         if (s.exit_requested) return s.exit_value;
         int last = s.last_flag;

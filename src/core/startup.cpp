@@ -9,6 +9,7 @@
 #include "display/window.h"
 #include "files/file_commands.h"
 #include "files/file_io.h"
+#include "macro/procedure_commands.h"
 #include "macro/value.h"
 #include "macro/variables.h"
 #include "search/search.h"
@@ -75,9 +76,8 @@ int run_startup_file(std::string name) {
     }
     std::string found = find_on_path(name, true);
     if (found.empty()) return TRUE;
-    // The macro interpreter runs it once it exists; until then it is only noted.
     core_state.startup_file = found;
-    return TRUE;
+    return run_macro_file(found);
 }
 
 void init_editor(const char* first_buffer_name) {

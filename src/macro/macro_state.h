@@ -10,6 +10,9 @@
 #include "macro/awaiting_owners.h"
 #include "macro/variables.h"
 
+struct Buffer;
+struct MacroExecution;
+
 struct MacroState {
     bool cmdline_active = false;        // a command line supplies the arguments
     std::deque<std::string> arguments;  // stand-in arguments, taken while no line runs
@@ -20,7 +23,6 @@ struct MacroState {
     int status = TRUE;                  // $status: last command run from a line
     std::string rval = "0";             // $rval: value of the last !return
     int32_t seed = 1;                   // $seed: state of the random generator
-    bool debug = false;                 // $debug: the macro debugger is on
     int target_flags = 0;               // last_flag when $target was last read; writing
                                         //   $target gives it back to this_flag
     int eval_depth = 0;                 // tokens being evaluated, one inside another
@@ -29,5 +31,18 @@ struct MacroState {
     std::vector<VariableFrame> frames{VariableFrame{nullptr, GLOBAL_SLOTS, {}}};
     // Until abbreviations are built (macro/awaiting_owners.h).
     AbbreviationSettings abbreviations;
+
+    // Procedures and the interpreter.
+    bool storing_procedure = false;            // lines go to procedure_being_stored
+    Buffer* procedure_being_stored = nullptr;  // counts as executing while stored into
+    MacroExecution* execution = nullptr;       // innermost buffer being executed
+    int execution_depth = 0;                   // buffers being executed, one inside another
+    bool unwinding = false;                    // every execution ends now, without reports
+    int unwind_status = FALSE;                 // the status they end with
+    unsigned lines_run = 0;                    // lines run; the abort key is looked for now and then
+    std::string last_report;                   // the last error report, shown by the pause
+    // The debugger.
+    bool debug = false;                        // $debug: stop before each line
+    std::string track_command;                 // "set %track EXPR", run for each trace line
 };
 extern MacroState macro_state;

@@ -154,15 +154,23 @@ TEST_F(EditorLoop, CommandFlagsPassToTheNextCommand) {
     EXPECT_EQ(seen_last, 0);  // a typed character clears the flags
 }
 
-TEST_F(EditorLoop, ProcedureBindingsDoNotRunYet) {
+TEST_F(EditorLoop, ProcedureBindingsRunTheirCount) {
     Buffer* proc = find_buffer("[p]", true, BF_INVISIBLE);
+    ASSERT_EQ(append_line(proc, "insert-string x"), TRUE);
     KeyBinding b{0, BIND_PROCEDURE, nullptr, proc};
-    EXPECT_EQ(execute_binding(b, TRUE, 3), FALSE);
-    EXPECT_EQ(message_line(), "[Procedures can not run yet: [p]]");
+    EXPECT_EQ(execute_binding(b, TRUE, 3), TRUE);
+    EXPECT_EQ(current_text(), "xxx\n");
     // A count of zero or below runs nothing.
     EXPECT_EQ(execute_binding(b, TRUE, 0), TRUE);
     EXPECT_EQ(execute_binding(b, TRUE, -5), TRUE);
+    EXPECT_EQ(current_text(), "xxx\n");
     EXPECT_EQ(execute_binding(KeyBinding{}, FALSE, 1), TRUE);
+    // The first run that fails ends the count.
+    ASSERT_EQ(append_line(proc, "backward-character"), TRUE);
+    ASSERT_EQ(append_line(proc, "5 backward-character"), TRUE);
+    EXPECT_EQ(execute_binding(b, TRUE, 4), FALSE);
+    EXPECT_EQ(current_text(), "xxxx\n");
+    EXPECT_EQ(message_line(), "%%Macro Failed in < [p]> at line 3");
 }
 
 TEST_F(EditorLoop, Refusals) {

@@ -115,3 +115,26 @@ TEST_F(Startup, MovedInstallFindsItsHelpFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The startup file in HOME runs: a procedure's value is inserted, and an endless
+// procedure bound to a key stops at ^G with a report, after which typing goes on.
+TEST_F(Startup, StartupFileRunsAndTheAbortKeyStopsAnEndlessMacro) {
+    PtyOptions o;
+    o.files = {{"ozmin.rc",
+                "store-procedure five\n!return 5\n!endm\ninsert-string &call five\n"
+                "store-procedure spin\n!while TRUE\n!endwhile\n!endm\nmacro-to-key spin M-S\n"}};
+    start(o);
+    EXPECT_EQ(pty_row(s, 0), "5") << pty_screen(s);
+    pty_send(s, "\x1bS");
+    pty_wait_quiet(s, 300);
+    pty_send(s, "\x07");  // ^G
+    ASSERT_TRUE(pty_wait_for_text(s, "[Macro aborted] in < [spin]>")) << pty_screen(s);
+    pty_send(s, "x");  // the key the report waits for
+    ASSERT_TRUE(pty_wait_quiet(s)) << pty_screen(s);
+    pty_send(s, "ok");
+    ASSERT_TRUE(pty_wait_for_text(s, "5ok")) << pty_screen(s);
+}
+
+}  // namespace

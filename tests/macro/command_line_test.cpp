@@ -94,8 +94,8 @@ int procedure_status = TRUE;
 
 TEST_F(MacroCommandLineTest, ProceduresRunCountTimesUntilOneFails) {
     find_buffer("[proc]", true, BF_INVISIBLE);
-    EXPECT_EQ(run_macro_line("proc"), FALSE);
-    EXPECT_EQ(message_line(), "[Procedures can not run yet]");
+    EXPECT_EQ(run_macro_line("proc"), TRUE);  // an empty procedure runs to its end
+    EXPECT_EQ(message_line(), "");
 
     // Each run runs a line of its own; the calling line is intact afterwards.
     macro_services.execute_procedure = [](Buffer*) {

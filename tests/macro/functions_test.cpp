@@ -244,10 +244,11 @@ TEST_F(MacroFunctionsTest, ServicesNotBuiltGiveTheirFailureValues) {
         {"&group 10", "ERROR"}, {"&group -1", "ERROR"}, {"&group 0", ""}, {"&group 9", ""},
         {"&abbrev xyz", ""},    {"&call nosuch", "ERROR"},
     });
+    // The interpreter is built: an empty procedure runs and leaves $rval as it was.
     find_buffer("[proc]", true, BF_INVISIBLE);
     auto [value, message] = value_and_message("&call proc");
-    EXPECT_EQ(value, "ERROR");
-    EXPECT_EQ(message, "[Procedures can not run yet]");
+    EXPECT_EQ(value, "0");
+    EXPECT_EQ(message, "");
 }
 
 TEST_F(MacroFunctionsTest, ServicesAreUsedOnceSet) {

@@ -174,6 +174,7 @@ int run_case(const fs::path& case_dir) {
         std::istringstream in(text);
         in >> options.rows >> options.columns;
     }
+    options.keys_typed_ahead = fs::exists("type-ahead");
     std::string keys;
     read_file("keys", keys);
     try {

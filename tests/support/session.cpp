@@ -124,10 +124,15 @@ SessionResult type_bytes(const std::string& bytes) {
 
 SessionResult type_keys(std::string_view notation) { return type_bytes(keys_to_bytes(notation)); }
 
+void count_script_as_type_ahead() {
+    terminal().type_ahead = [] { return memory_terminal.script_pos < memory_terminal.script.size(); };
+}
+
 SessionResult run_session(const SessionOptions& options) {
     editor_reset_state();
     memory_terminal_install(options.rows, options.columns);
     memory_terminal.on_script_end = end_session;
+    if (options.keys_typed_ahead) count_script_as_type_ahead();
     std::vector<std::string> args;
     args.push_back("ozmin");
     for (const auto& a : options.args) args.push_back(a);

@@ -24,6 +24,9 @@ struct SessionOptions {
     std::string key_bytes;              // the key byte stream
     int rows = 24, columns = 80;        // terminal size, message line included
     std::function<void()> after_start;  // runs after start-up, before the first key
+    // Keys of the script not yet read count as typed ahead, so long work (an endless
+    // macro loop) sees the abort key; the display then skips updates while keys wait.
+    bool keys_typed_ahead = false;
 };
 
 struct SessionResult {
@@ -32,6 +35,8 @@ struct SessionResult {
     bool script_ran_out = false; // the session ended because the keys ran out
 };
 
+// Keys of the script not yet read count as typed ahead from now on.
+void count_script_as_type_ahead();
 // A fresh editor each time: resets every state record first.
 SessionResult run_session(const SessionOptions& options);
 // Types more keys into the running editor (after run_session or EditorFixture).

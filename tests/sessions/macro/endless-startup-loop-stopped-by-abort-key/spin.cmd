@@ -1,0 +1,4 @@
+insert-string "before "
+!while TRUE
+!endwhile
+insert-string "after"

@@ -1,0 +1,1 @@
+bind-to-key execute-buffer A-B

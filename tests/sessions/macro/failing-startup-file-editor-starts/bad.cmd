@@ -1,0 +1,2 @@
+insert-string "not run"
+!endwhile

@@ -1,0 +1,4 @@
+store-procedure star
+    insert-string "*"
+!endm
+macro-to-key star A-P
