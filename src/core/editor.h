@@ -49,6 +49,8 @@ struct CoreState {
     int fillcol = 72;             // $fillcol
     std::string startup_file;     // name of the startup file found (empty: none)
     std::string pending_search;   // "-s" text kept for the search at start-up
+    bool read_piped_input = false; // start-up reads a piped standard input when no file
+                                   // is named (the program sets it, tests do not)
     std::array<KeyBinding, BINDING_SLOTS> binding_table{};  // used rows, then a BIND_NONE row
     KeyBinding cmdhook, wraphook, readhook, writehook, bufhook, exbhook, exithook;
 };

@@ -9,6 +9,7 @@
 #include "display/window.h"
 #include "files/file_commands.h"
 #include "files/file_io.h"
+#include "files/standard_input.h"
 #include "macro/procedure_commands.h"
 #include "macro/value.h"
 #include "macro/variables.h"
@@ -65,6 +66,12 @@ Buffer* add_file_buffer(const std::string& file_name, const FileOptions& options
     return buffer;
 }
 
+// "-", or a pipe when no file is named: standard input read now into its buffer.
+Buffer* add_standard_input_buffer(const FileOptions& options) {
+    int modes = (options.view ? MD_VIEW : 0) | (options.crypt ? MD_CRYPT : 0);
+    return read_standard_input(modes, options.crypt ? encipher_key(options.key) : std::string());
+}
+
 }  // namespace
 
 int run_startup_file(std::string name) {
@@ -117,10 +124,18 @@ void process_command_line(int argc, char** argv) {
     bool goto_requested = false, search_requested = false;
     int goto_line = 1, goto_position = 1;
     std::string first_file_buffer;  // name of the first file's buffer
+    bool file_named = false, standard_input_taken = false;
 
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i] ? argv[i] : "";
-        if (arg.size() >= 1 && arg[0] == '-') {
+        if (arg == "-") {
+            file_named = true;
+            // Read once: a second "-" would find it at its end.
+            if (standard_input_taken) continue;
+            standard_input_taken = true;
+            Buffer* b = add_standard_input_buffer(options);
+            if (b && first_file_buffer.empty()) first_file_buffer = b->name;
+        } else if (arg.size() >= 1 && arg[0] == '-') {
             std::string_view value = arg.size() > 2 ? arg.substr(2) : std::string_view{};
             switch (arg.size() > 1 ? lower_ascii(arg[1]) : '\0') {
             case 'c': options.view = false; break;
@@ -167,9 +182,14 @@ void process_command_line(int argc, char** argv) {
         } else if (!arg.empty() && arg[0] == '@') {
             if (run_startup_file(std::string(arg.substr(1))) == TRUE) startup_counted = true;
         } else if (!arg.empty()) {
+            file_named = true;
             Buffer* b = add_file_buffer(std::string(arg), options);
             if (b && first_file_buffer.empty()) first_file_buffer = b->name;
         }
+    }
+    if (!file_named && core_state.read_piped_input && standard_input_is_pipe()) {
+        Buffer* b = add_standard_input_buffer(options);
+        if (b) first_file_buffer = b->name;
     }
 
     if (run_error_file && run_startup_file(std::string(ERROR_FILE)) == TRUE) startup_counted = true;
@@ -240,6 +260,7 @@ void editor_finish() { display_close(); }
 
 int ozmin_main(int argc, char** argv) {
     editor_reset_state();
+    core_state.read_piped_input = true;
     if (!editor_start(argc, argv)) return core_state.exit_value;
     int status = editor_run();
     editor_finish();

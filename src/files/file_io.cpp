@@ -53,6 +53,7 @@ struct OpenFile {
     bool input_ended = false;   // the last line was delivered (or the input stopped)
     bool failed = false;        // a read or write failed
     bool sync_ahead = false;    // writing: start writeback as the data goes out
+    bool (*wait)(int fd) = nullptr;  // reading an adopted input: waits until it is readable
     off_t written = 0;          // writing: bytes written so far
     off_t kicked = 0;           // writing: bytes whose writeback has been started
     Block block;
@@ -150,8 +151,15 @@ const char* find_newline(const char* from, size_t n) {
 // Refills the read block; false at the end of the input or on an error (failed set).
 bool refill(OpenFile& file) {
     for (;;) {
+        if (file.wait && !file.wait(file.fd)) {
+            file_state.input_stopped = true;
+            file.pos = file.end = file.mark = 0;
+            return false;
+        }
         ssize_t n = ::read(file.fd, file.block.data(), file.block.size());
         if (n < 0 && errno == EINTR) continue;
+        // An inherited non-blocking pipe: the wait polls until there is more.
+        if (n < 0 && errno == EAGAIN && file.wait) continue;
         if (n < 0) {
             file_state.io_errno = errno;
             file.failed = true;
@@ -186,6 +194,7 @@ FileStatus file_open_read(const std::string& name) {
     file_io_reset();
     file_state.open_error.clear();
     file_state.stopped_at_eof_mark = false;
+    file_state.input_stopped = false;
     // Non-blocking so that a FIFO cannot hang the open; cleared again below.
     int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
@@ -207,6 +216,19 @@ FileStatus file_open_read(const std::string& name) {
     open_file = std::make_unique<OpenFile>();
     open_file->fd = fd;
     file_state.opened = identity_from(st);
+    return FILE_OK;
+}
+
+FileStatus file_adopt_read(int fd, bool (*wait)(int fd)) {
+    file_io_reset();
+    file_state.open_error.clear();
+    file_state.stopped_at_eof_mark = false;
+    file_state.input_stopped = false;
+    open_file = std::make_unique<OpenFile>();
+    open_file->fd = fd;
+    open_file->wait = wait;
+    struct stat st{};
+    file_state.opened = fstat(fd, &st) == 0 ? identity_from(st) : FileIdentity{};
     return FILE_OK;
 }
 
@@ -328,7 +350,11 @@ FileStatus file_get_line(const char*& line, int32_t& length) {
         if (mark) {
             // Anything after the mark is not read; say so when there is something.
             file.pos++;
-            file_state.stopped_at_eof_mark = file.pos < file.end || refill(file);
+            bool more = file.pos < file.end || refill(file);
+            // An input stopped while looking past the mark may have had more.
+            if (file_state.input_stopped) more = true;
+            file_state.input_stopped = false;
+            file_state.stopped_at_eof_mark = more;
             file.failed = false;
             at_end = true;
             break;

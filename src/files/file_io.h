@@ -35,6 +35,7 @@ struct FileState {
     int32_t file_line_size = 0; // capacity of the line buffer (0: none)
     std::string open_error;     // why the last file_open_read failed; empty: no such file
     bool stopped_at_eof_mark = false;  // a control-Z ended the input before the end
+    bool input_stopped = false; // an adopted input was stopped before its end
     FileIdentity opened;        // identity of the file last opened for reading
     int io_errno = 0;           // errno of the last failed read, write, sync or close
     SaveFault save_fault = SaveFault::NONE;  // test hook: this save step fails
@@ -44,6 +45,11 @@ extern FileState file_state;
 // FILE_OK, or FILE_NOT_FOUND (no message) when the file cannot be opened as a
 // regular file; file_state.open_error then says why, empty when it does not exist.
 FileStatus file_open_read(const std::string& name);
+// Takes an open descriptor (standard input: a pipe, a file, a device) for
+// file_get_line; file_close closes it. When wait is given it is asked before each
+// read and may block until the input is readable; false stops the input there and
+// sets file_state.input_stopped.
+FileStatus file_adopt_read(int fd, bool (*wait)(int fd));
 FileStatus file_open_write(const std::string& name, std::string_view mode);
 // Takes an already opened descriptor (a safe-save temporary) for file_put_line.
 FileStatus file_adopt_write(int fd);

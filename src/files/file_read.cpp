@@ -1,5 +1,7 @@
-// Reading files into buffers: read_file_into_buffer and insert_file_at_dot.
+// Reading files into buffers: read_file_into_buffer, insert_file_at_dot and
+// read_input_into_buffer.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -68,6 +70,10 @@ bool report_transfer(const ReadResult& result, std::string_view verb, const std:
     }
     if (file_state.stopped_at_eof_mark) {
         prefix += "STOPPED AT CONTROL-Z, ";
+        incomplete = true;
+    }
+    if (file_state.input_stopped) {
+        prefix += "INTERRUPTED, ";
         incomplete = true;
     }
     write_message("[%s%s %D line%s%s]", prefix, verb, static_cast<long long>(result.count),
@@ -174,5 +180,27 @@ int insert_file_at_dot(const std::string& file_name) {
     buffer->mark_line = window->mark_line;
     buffer->mark_offset = window->mark_offset;
     buffer->first_column = window->first_column;
+    return read.status == FILE_ERROR ? FALSE : TRUE;
+}
+
+int read_input_into_buffer(Buffer* buffer, int fd, bool (*wait)(int fd)) {
+    // The read hook and the key act on the buffer being read; no window shows it yet.
+    Buffer* current = text_state.current_buffer;
+    text_state.current_buffer = buffer;
+    run_hook(core_state.readhook);
+    int status = prepare_encryption();
+    text_state.current_buffer = current;
+    if (status != TRUE) {
+        ::close(fd);
+        return status;
+    }
+    file_adopt_read(fd, wait);
+    ReadResult read = read_lines_before(buffer, buffer->header_line);
+    file_close();
+    if (report_transfer(read, "Read", "")) buffer->flags |= BF_TRUNCATED;
+    buffer->cached_line = nullptr;
+    buffer->dot_line = buffer->header_line->next;
+    buffer->dot_offset = 0;
+    buffer->active = true;
     return read.status == FILE_ERROR ? FALSE : TRUE;
 }

@@ -180,7 +180,7 @@ TEST_F(Startup, GotoNumbersReadAsMacroNumbers) {
 }
 
 TEST_F(Startup, RestrictedAndIgnoredOptions) {
-    start({"-r", "-x", "-", "b.txt"});
+    start({"-r", "-x", "--", "b.txt"});  // a lone "-" is standard input
     EXPECT_TRUE(core_state.restricted);
     EXPECT_EQ(text_state.current_buffer->name, "b.txt");
     EXPECT_EQ(find_buffer("-x", false, 0), nullptr);

@@ -97,6 +97,7 @@ TEST_F(Startup, MovedInstallFindsItsHelpFile) {
     const fs::path program = moved / "bin" / "ozmin";
     const fs::path help = moved / "share" / "ozmin" / "ozmin.hlp";
     ASSERT_TRUE(fs::exists(help));
+    EXPECT_TRUE(fs::exists(moved / "share" / "man" / "man1" / "ozmin.1.gz"));
     // The installed binary still carries the source tree's data directory; it is
     // blanked out in this copy, as if the source tree were gone.
     std::string binary = read_whole(program.string());

@@ -1,0 +1,92 @@
+// Standard input read into a buffer. Keys keep coming from the terminal: the driver
+// opens /dev/tty when standard input is not a terminal.
+#include "files/standard_input.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+
+#include "core/editor.h"
+#include "display/drivers/terminal.h"
+#include "display/message.h"
+#include "files/file_commands.h"
+#include "text/buffer.h"
+
+namespace {
+
+constexpr std::string_view BUFFER_NAME = "stdin";
+constexpr int WAIT_STEP_MS = 100;  // how often the keyboard is looked at while waiting
+
+// The abort key stops the wait. keyboard_interrupted keeps one other key typed
+// ahead for the editor; later ones would hide the abort key behind it, so each is
+// looked at here and dropped with a bell.
+bool abort_typed() {
+    if (keyboard_interrupted()) return true;
+    CoreState& s = core_state;
+    if (!s.pending_key_waiting || !terminal().type_ahead()) return false;
+    int kept = s.pending_key;
+    s.pending_key_waiting = false;
+    bool abort = keyboard_interrupted();
+    if (!abort) sound_bell();
+    s.pending_key = kept;
+    s.pending_key_waiting = true;
+    return abort;
+}
+
+// Until the input is readable or has ended; false when the abort key was typed.
+bool wait_for_input(int fd) {
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        int ready = ::poll(&p, 1, WAIT_STEP_MS);
+        // Readable, ended, or an error the read itself reports.
+        if (ready > 0 || (ready < 0 && errno != EINTR)) return true;
+        if (abort_typed()) return false;
+    }
+}
+
+// Programs started later get the terminal as their standard input, as when the
+// editor was started from one, and the writer of a pipe left unread is not kept
+// waiting for a reader that is gone.
+void standard_input_from_terminal() {
+    int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::dup2(fd, STDIN_FILENO);
+    ::close(fd);
+}
+
+}  // namespace
+
+bool standard_input_is_pipe() {
+    struct stat st{};
+    return ::fstat(STDIN_FILENO, &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+Buffer* read_standard_input(int modes, const std::string& key) {
+    if (::isatty(STDIN_FILENO)) {
+        write_message("[Standard input is a terminal: not read]");
+        return nullptr;
+    }
+    int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (fd < 0) {
+        write_message("[Standard input is closed: not read]");
+        return nullptr;
+    }
+    std::string name(BUFFER_NAME);
+    make_unique_buffer_name(name);
+    Buffer* buffer = find_buffer(name, true, 0);
+    if (!buffer) {
+        ::close(fd);
+        return nullptr;
+    }
+    buffer->modes |= modes;
+    buffer->key = key;
+    write_message("[Reading standard input]");
+    read_input_into_buffer(buffer, fd, wait_for_input);
+    standard_input_from_terminal();
+    return buffer;
+}

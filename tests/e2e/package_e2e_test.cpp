@@ -1,0 +1,190 @@
+// The Debian package from scripts/package, unpacked into a scratch root: what it
+// holds, what it depends on, and an unpacked editor that runs and finds its help.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "e2e/pty_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Ran {
+    int status = -1;
+    std::string output;  // standard output, and standard error when asked for
+};
+
+Ran run(const std::string& command) {
+    Ran r;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+    int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+std::string read_whole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_whole(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::string trimmed(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+    return s;
+}
+
+// Builds the package once for the whole suite and unpacks it.
+class Package : public ::testing::Test {
+protected:
+    static inline fs::path deb, root, scratch;
+    static inline std::string failure;  // why the package could not be had
+
+    static void SetUpTestSuite() {
+        Ran arch = run("dpkg --print-architecture");
+        deb = fs::path(OZMIN_BUILD_DIR) / ("ozmin_" + std::string(OZMIN_VERSION) + "_" +
+                                          trimmed(arch.output) + ".deb");
+        Ran built = run("'" + std::string(OZMIN_SOURCE_DIR) + "/scripts/package' 2>&1");
+        if (built.status != 0) {
+            failure = "scripts/package failed:\n" + built.output;
+            return;
+        }
+        char tmpl[] = "/tmp/ozmin-package-XXXXXX";
+        if (!mkdtemp(tmpl)) {
+            failure = "mkdtemp failed";
+            return;
+        }
+        scratch = tmpl;
+        root = scratch / "root";
+        fs::create_directories(root);
+        Ran unpacked = run("dpkg-deb -x " + quoted(deb) + " " + quoted(root) + " 2>&1");
+        if (unpacked.status != 0) failure = "dpkg-deb -x failed:\n" + unpacked.output;
+    }
+    static void TearDownTestSuite() {
+        std::error_code ec;
+        if (!scratch.empty()) fs::remove_all(scratch, ec);
+    }
+    void SetUp() override { ASSERT_EQ(failure, ""); }
+};
+
+TEST_F(Package, HoldsTheEditorItsDataAndItsManualPage) {
+    const fs::path program = root / "usr/bin/ozmin";
+    ASSERT_TRUE(fs::exists(program));
+    EXPECT_NE(fs::status(program).permissions() & fs::perms::others_exec, fs::perms::none);
+    EXPECT_TRUE(fs::exists(root / "usr/share/ozmin/ozmin.hlp"));
+    // Every sample startup and macro file of the source tree goes beside the help file.
+    for (const auto& entry : fs::directory_iterator(fs::path(OZMIN_SOURCE_DIR) / "data")) {
+        std::string ext = entry.path().extension().string();
+        if (ext == ".rc" || ext == ".cmd" || ext == ".hlp") {
+            EXPECT_TRUE(fs::exists(root / "usr/share/ozmin" / entry.path().filename())) << entry.path();
+        }
+    }
+    // The manual page renders without a warning from the packaged copy.
+    const fs::path page = root / "usr/share/man/man1/ozmin.1.gz";
+    ASSERT_TRUE(fs::exists(page));
+    Ran rendered = run("gzip -dc " + quoted(page) + " | groff -man -ww -z 2>&1");
+    EXPECT_EQ(rendered.status, 0) << rendered.output;
+    EXPECT_EQ(rendered.output, "");
+    // Nothing outside /usr, and no test or benchmark programs.
+    Ran listing = run("dpkg-deb -c " + quoted(deb));
+    ASSERT_EQ(listing.status, 0);
+    std::istringstream lines(listing.output);
+    for (std::string line; std::getline(lines, line);) {
+        size_t at = line.find(" ./");
+        ASSERT_NE(at, std::string::npos) << line;
+        std::string path = line.substr(at + 1);
+        EXPECT_TRUE(path == "./" || path.rfind("./usr/", 0) == 0) << path;
+        EXPECT_EQ(path.find("test"), std::string::npos) << path;
+        EXPECT_EQ(path.find("bench"), std::string::npos) << path;
+    }
+}
+
+TEST_F(Package, ControlFieldsAndDependencies) {
+    auto field = [](const char* name) {
+        return trimmed(run("dpkg-deb -f " + quoted(deb) + " " + name).output);
+    };
+    EXPECT_EQ(field("Package"), "ozmin");
+    EXPECT_EQ(field("Version"), OZMIN_VERSION);
+    EXPECT_EQ(field("Architecture"), trimmed(run("dpkg --print-architecture").output));
+    EXPECT_EQ(field("Section"), "editors");
+    // The libraries the binary links, found by dpkg-shlibdeps with their versions.
+    std::string depends = field("Depends");
+    for (const char* library : {"libc6 (>=", "libstdc++6 (>="})
+        EXPECT_NE(depends.find(library), std::string::npos) << depends;
+    EXPECT_EQ(depends.find("vterm"), std::string::npos) << depends;
+    EXPECT_EQ(depends.find("gtest"), std::string::npos) << depends;
+    // The maintainer scripts that offer it as the system's "editor" are sound shell.
+    const fs::path control = scratch / "control";
+    ASSERT_EQ(run("dpkg-deb -e " + quoted(deb) + " " + quoted(control)).status, 0);
+    for (const char* script : {"postinst", "prerm"}) {
+        ASSERT_TRUE(fs::exists(control / script)) << script;
+        EXPECT_EQ(run("sh -n " + quoted(control / script) + " 2>&1").status, 0) << script;
+    }
+    EXPECT_NE(read_whole(control / "postinst").find("update-alternatives --install /usr/bin/editor editor /usr/bin/ozmin"),
+              std::string::npos);
+}
+
+TEST_F(Package, UnpackedEditorRuns) {
+    const fs::path program = root / "usr/bin/ozmin";
+    Ran version = run(quoted(program) + " --version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output, "ozmin " + std::string(OZMIN_VERSION) + "\n");
+    Ran help = run(quoted(program) + " --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("--version"), std::string::npos) << help.output;
+    // A packaged binary never looks into the tree it was built from.
+    EXPECT_EQ(read_whole(program).find(OZMIN_SOURCE_DATA_DIR), std::string::npos);
+}
+
+// The unpacked help file is found beside the unpacked binary, and, for a copy of the
+// binary away from its tree, through the data directory given in PATH.
+TEST_F(Package, UnpackedEditorFindsItsHelpFile) {
+    const fs::path data = root / "usr/share/ozmin";
+    write_whole(data / "ozmin.hlp", "UNPACKED PACKAGE HELP\n" + read_whole(data / "ozmin.hlp"));
+    const fs::path elsewhere = scratch / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::copy_file(root / "usr/bin/ozmin", elsewhere / "ozmin", fs::copy_options::overwrite_existing);
+    const char* path = std::getenv("PATH");
+    struct Case {
+        const char* how;
+        fs::path program;
+        std::string path;
+    } cases[] = {
+        {"beside the binary", root / "usr/bin/ozmin", path ? path : "/usr/bin:/bin"},
+        {"through PATH", elsewhere / "ozmin", data.string() + ":/usr/bin:/bin"},
+    };
+    for (const Case& c : cases) {
+        PtySession s;
+        PtyOptions o;
+        o.program = c.program.string();
+        o.environment = {{"PATH", c.path}};
+        ASSERT_TRUE(pty_start(s, o)) << c.how;
+        EXPECT_TRUE(pty_wait_for_text(s, "OzminWrite")) << c.how << "\n" << pty_screen(s);
+        pty_send(s, "\x1b?");
+        EXPECT_TRUE(pty_wait_for_text(s, "UNPACKED PACKAGE HELP")) << c.how << "\n" << pty_screen(s);
+        pty_send(s, "\x18\x03");  // ^X^C
+        EXPECT_TRUE(pty_wait_exit(s)) << c.how;
+        EXPECT_TRUE(WIFEXITED(s.wait_status) && WEXITSTATUS(s.wait_status) == 0) << c.how;
+        pty_stop(s);
+    }
+}
+
+}  // namespace
