@@ -13,6 +13,7 @@
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/window.h"
+#include "extras/abbreviations.h"
 #include "files/file_commands.h"
 #include "files/file_io.h"
 #include "macro/functions.h"
@@ -27,7 +28,7 @@
 // alias_of, and the earlier one is the name reported for a key.
 constexpr std::array<CommandEntry, command_count> command_table = {{
     {"abort-command", cmd_abort_command},
-    {"add-abbrev", NOT_BUILT},
+    {"add-abbrev", cmd_add_abbrev},
     {"add-global-mode", cmd_add_global_mode},
     {"add-mode", cmd_add_mode},
     {"append-file", cmd_append_file, CMD_RESTRICTED},
@@ -56,8 +57,8 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"ctlx-prefix", cmd_ctlx_prefix},
     {"cycle-ring", cmd_cycle_ring},
     {"cycle-screens", NOT_BUILT},
-    {"define-abbrevs", NOT_BUILT},
-    {"delete-abbrev", NOT_BUILT},
+    {"define-abbrevs", cmd_define_abbrevs},
+    {"delete-abbrev", cmd_delete_abbrev},
     {"delete-blank-lines", cmd_delete_blank_lines},
     {"delete-buffer", cmd_delete_buffer},
     {"delete-global-mode", cmd_delete_global_mode},
@@ -71,7 +72,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"delete-screen", NOT_BUILT},
     {"delete-undos", cmd_delete_undos},
     {"delete-window", cmd_delete_window},
-    {"describe-abbrevs", NOT_BUILT},
+    {"describe-abbrevs", cmd_describe_abbrevs},
     {"describe-bindings", cmd_describe_bindings},
     {"describe-functions", cmd_describe_functions},
     {"describe-key", cmd_describe_key},
@@ -109,11 +110,11 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"i-shell", NOT_BUILT},
     {"incremental-search", cmd_incremental_search},
     {"indent-region", cmd_indent_region},
-    {"insert-abbrevs", NOT_BUILT},
+    {"insert-abbrevs", cmd_insert_abbrevs},
     {"insert-file", cmd_insert_file, CMD_RESTRICTED},
     {"insert-space", cmd_insert_space},
     {"insert-string", cmd_insert_string},
-    {"kill-abbrevs", NOT_BUILT},
+    {"kill-abbrevs", cmd_kill_abbrevs},
     {"kill-paragraph", cmd_kill_paragraph},
     {"kill-region", cmd_kill_region},
     {"kill-to-end-of-line", cmd_kill_to_end_of_line},
