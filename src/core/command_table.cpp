@@ -14,6 +14,7 @@
 #include "display/screen.h"
 #include "display/window.h"
 #include "extras/abbreviations.h"
+#include "extras/tag_commands.h"
 #include "files/file_commands.h"
 #include "files/file_io.h"
 #include "macro/functions.h"
@@ -33,7 +34,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"add-mode", cmd_add_mode},
     {"append-file", cmd_append_file, CMD_RESTRICTED},
     {"apropos", cmd_apropos},
-    {"back-from-tag-word", NOT_BUILT},
+    {"back-from-tag-word", cmd_back_from_tag_word, CMD_RESTRICTED},
     {"backward-character", cmd_backward_character},
     {"begin-macro", cmd_begin_macro},
     {"beginning-of-file", cmd_beginning_of_file},
@@ -156,7 +157,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"query-replace-string", cmd_query_replace_string},
     {"quick-exit", cmd_quick_exit},
     {"quote-character", cmd_quote_character},
-    {"re-tag-word", NOT_BUILT},
+    {"re-tag-word", cmd_re_tag_word, CMD_RESTRICTED},
     {"read-file", cmd_read_file, CMD_RESTRICTED},
     {"redraw-display", cmd_redraw_display},
     {"remove-mark", cmd_remove_mark},
@@ -182,7 +183,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"source", NOT_BUILT, 0, "execute-file"},
     {"split-current-window", cmd_split_current_window},
     {"store-procedure", NOT_BUILT},
-    {"tag-word", NOT_BUILT},
+    {"tag-word", cmd_tag_word, CMD_RESTRICTED},
     {"transpose-characters", cmd_transpose_characters},
     {"trim-region", cmd_trim_region},
     {"unbind-key", cmd_unbind_key},
