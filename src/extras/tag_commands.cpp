@@ -1,6 +1,7 @@
 // tag-word, re-tag-word and back-from-tag-word: from a word to the line that
 // defines it, and back again.
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "commands/columns.h"
@@ -20,6 +21,8 @@
 namespace {
 
 constexpr int WORD_REPLY_SIZE = static_cast<int>(TAG_WORD_MAX) + 1;
+constexpr int MATCH_START_MARK = 10;  // the marks of the last match (the display shows it)
+constexpr int MATCH_END_MARK = 11;
 
 TagReturn current_place() {
     const Window* w = window_state.current_window;
@@ -81,19 +84,19 @@ int search_defining_line(size_t length, bool at_start, bool at_end, int32_t from
 }
 
 // The first place in the line from `from` where word stands whole, else where it
-// stands at all, else `from`.
-int32_t word_in_line(const Line* l, int32_t from, std::string_view word) {
+// stands at all; none when it is not there.
+std::optional<int32_t> word_in_line(const Line* l, int32_t from, std::string_view word) {
     std::string_view text = l->view();
-    size_t first = std::string_view::npos;
+    std::optional<int32_t> first;
     for (size_t at = text.find(word, static_cast<size_t>(from)); at != std::string_view::npos;
          at = text.find(word, at + 1)) {
-        if (first == std::string_view::npos) first = at;
+        if (!first) first = static_cast<int32_t>(at);
         bool starts = at == 0 || !is_word_char(l->at(static_cast<int32_t>(at) - 1));
         size_t after = at + word.size();
         bool ends = after == text.size() || !is_word_char(l->at(static_cast<int32_t>(after)));
         if (starts && ends) return static_cast<int32_t>(at);
     }
-    return first == std::string_view::npos ? from : static_cast<int32_t>(first);
+    return first;
 }
 
 // Puts dot on the word in the entry's line of the current buffer: the pattern is
@@ -122,7 +125,14 @@ int find_definition(const TagEntry& entry, std::string_view word) {
         status = FALSE;
     }
     if (status != TRUE) return status;
-    w->dot_offset = word_in_line(w->dot_line, w->dot_offset, word);
+    // The word becomes the marked match, as a search for it would leave it; where the
+    // line does not hold it, dot stays at the line's start (or the pattern's).
+    if (std::optional<int32_t> at = word_in_line(w->dot_line, w->dot_offset, word)) {
+        w->dot_offset = *at;
+        w->mark_line[MATCH_START_MARK] = w->mark_line[MATCH_END_MARK] = w->dot_line;
+        w->mark_offset[MATCH_START_MARK] = *at;
+        w->mark_offset[MATCH_END_MARK] = *at + static_cast<int32_t>(word.size());
+    }
     w->flags |= WIN_MOVED;
     return TRUE;
 }

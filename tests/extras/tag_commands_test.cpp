@@ -1,9 +1,9 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include <unistd.h>
-
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "commands/dot_helpers.h"
@@ -141,10 +141,9 @@ constexpr const char* CTAGS_FORMAT_1 =  // --format=1
 class TagCommands : public EditorFixture {
 protected:
     ScratchDir dir;
-    std::string saved_home;
+    std::optional<std::string> saved_home;
     void SetUp() override {
-        const char* home = getenv("HOME");
-        saved_home = home ? home : "";
+        if (const char* home = getenv("HOME")) saved_home = home;
         setenv("HOME", dir.path.c_str(), 1);
         mkdir((dir / "lib").c_str(), 0755);
         write_file(dir / "main.c", MAIN_C);
@@ -153,7 +152,10 @@ protected:
         write_file(dir / "lib/more.c", MORE_C);
         EditorFixture::SetUp();
     }
-    void TearDown() override { setenv("HOME", saved_home.c_str(), 1); }
+    void TearDown() override {
+        if (saved_home) setenv("HOME", saved_home->c_str(), 1);
+        else unsetenv("HOME");
+    }
     void edit(const std::string& file, const std::string& tags) {
         if (!tags.empty()) write_file(dir / "tags", tags);
         start({dir / file});
@@ -240,6 +242,12 @@ TEST_F(TagCommands, SearchStringAndModesStayAsTheyWere) {
     EXPECT_EQ(main_buffer->modes & (MD_MAGIC | MD_EXACT), MD_MAGIC);
     dot_after("point_s");
     EXPECT_EQ(cmd_tag_word(FALSE, 1), TRUE);
+    // The word is the marked match the display shows.
+    const Window* w = window_state.current_window;
+    EXPECT_EQ(w->mark_line[10], w->dot_line);
+    EXPECT_EQ(w->mark_line[11], w->dot_line);
+    EXPECT_EQ(w->mark_offset[10], 4);
+    EXPECT_EQ(w->mark_offset[11], 4 + 9);
     EXPECT_EQ(text_state.current_buffer->modes & (MD_MAGIC | MD_EXACT), 0);
     EXPECT_EQ(search_state.search, "p.*t");
     EXPECT_EQ(main_buffer->modes & (MD_MAGIC | MD_EXACT), MD_MAGIC);
@@ -266,13 +274,14 @@ TEST_F(TagCommands, BackReturnsToABufferWithoutFile) {
     set_current_text("see point_sum here");
     put_dot(1, 6);
     // The directory of a buffer without file is the current one.
-    ASSERT_EQ(chdir(dir.path.c_str()), 0);
+    std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path);
     EXPECT_EQ(cmd_tag_word(FALSE, 1), TRUE);
     EXPECT_EQ(where(), "lib/util.c: point_sum(const struct point *p)");
     EXPECT_EQ(cmd_back_from_tag_word(FALSE, 1), TRUE);
     EXPECT_EQ(text_state.current_buffer->name, "scratch");
     EXPECT_EQ(dot(), Pos(1, 6));
-    ASSERT_EQ(chdir("/"), 0);
+    std::filesystem::current_path(cwd);
 }
 
 TEST_F(TagCommands, LineNumberHintChoosesBetweenEqualLines) {
