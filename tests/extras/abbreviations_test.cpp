@@ -115,6 +115,18 @@ TEST_F(Abbreviations, QuickExpansionIsItsOwnUndoStep) {
     EXPECT_EQ(current_text(), "a t\n");
 }
 
+TEST_F(Abbreviations, ExpansionByACommandKeyIsUndoneAfterTheCommand) {
+    abbrev_add("ty", "thank you");
+    type("a ty");
+    type_keys("RET");
+    EXPECT_EQ(current_text(), "a thank you\n\n");
+    type_keys("^_");
+    EXPECT_EQ(current_text(), "a thank you\n");
+    type_keys("^_");
+    EXPECT_EQ(current_text(), "a ty\n");
+    EXPECT_EQ(dot(), Pos(1, 4));
+}
+
 TEST_F(Abbreviations, ExpansionWrapsAtTheFillColumn) {
     abbrev_add("lw", "one two three four five six");
     text_state.current_buffer->modes |= MD_WRAP;
