@@ -13,6 +13,8 @@
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/window.h"
+#include "extras/abbreviations.h"
+#include "extras/tag_commands.h"
 #include "files/file_commands.h"
 #include "files/file_io.h"
 #include "files/shell_commands.h"
@@ -31,12 +33,12 @@
 // alias_of, and the earlier one is the name reported for a key.
 constexpr std::array<CommandEntry, command_count> command_table = {{
     {"abort-command", cmd_abort_command},
-    {"add-abbrev", NOT_BUILT},
+    {"add-abbrev", cmd_add_abbrev},
     {"add-global-mode", cmd_add_global_mode},
     {"add-mode", cmd_add_mode},
     {"append-file", cmd_append_file, CMD_RESTRICTED},
     {"apropos", cmd_apropos},
-    {"back-from-tag-word", NOT_BUILT},
+    {"back-from-tag-word", cmd_back_from_tag_word, CMD_RESTRICTED},
     {"backward-character", cmd_backward_character},
     {"begin-macro", cmd_begin_macro},
     {"beginning-of-file", cmd_beginning_of_file},
@@ -60,8 +62,8 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"ctlx-prefix", cmd_ctlx_prefix},
     {"cycle-ring", cmd_cycle_ring},
     {"cycle-screens", NOT_BUILT},
-    {"define-abbrevs", NOT_BUILT},
-    {"delete-abbrev", NOT_BUILT},
+    {"define-abbrevs", cmd_define_abbrevs},
+    {"delete-abbrev", cmd_delete_abbrev},
     {"delete-blank-lines", cmd_delete_blank_lines},
     {"delete-buffer", cmd_delete_buffer},
     {"delete-global-mode", cmd_delete_global_mode},
@@ -75,7 +77,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"delete-screen", NOT_BUILT},
     {"delete-undos", cmd_delete_undos},
     {"delete-window", cmd_delete_window},
-    {"describe-abbrevs", NOT_BUILT},
+    {"describe-abbrevs", cmd_describe_abbrevs},
     {"describe-bindings", cmd_describe_bindings},
     {"describe-functions", cmd_describe_functions},
     {"describe-key", cmd_describe_key},
@@ -113,11 +115,11 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"i-shell", cmd_i_shell, CMD_RESTRICTED},
     {"incremental-search", cmd_incremental_search},
     {"indent-region", cmd_indent_region},
-    {"insert-abbrevs", NOT_BUILT},
+    {"insert-abbrevs", cmd_insert_abbrevs},
     {"insert-file", cmd_insert_file, CMD_RESTRICTED},
     {"insert-space", cmd_insert_space},
     {"insert-string", cmd_insert_string},
-    {"kill-abbrevs", NOT_BUILT},
+    {"kill-abbrevs", cmd_kill_abbrevs},
     {"kill-paragraph", cmd_kill_paragraph},
     {"kill-region", cmd_kill_region},
     {"kill-to-end-of-line", cmd_kill_to_end_of_line},
@@ -159,7 +161,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"query-replace-string", cmd_query_replace_string},
     {"quick-exit", cmd_quick_exit},
     {"quote-character", cmd_quote_character},
-    {"re-tag-word", NOT_BUILT},
+    {"re-tag-word", cmd_re_tag_word, CMD_RESTRICTED},
     {"read-file", cmd_read_file, CMD_RESTRICTED},
     {"redraw-display", cmd_redraw_display},
     {"remove-mark", cmd_remove_mark},
@@ -185,7 +187,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"source", cmd_execute_file, 0, "execute-file"},
     {"split-current-window", cmd_split_current_window},
     {"store-procedure", cmd_store_procedure},
-    {"tag-word", NOT_BUILT},
+    {"tag-word", cmd_tag_word, CMD_RESTRICTED},
     {"transpose-characters", cmd_transpose_characters},
     {"trim-region", cmd_trim_region},
     {"unbind-key", cmd_unbind_key},

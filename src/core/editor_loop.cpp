@@ -13,6 +13,7 @@
 #include "display/drivers/terminal.h"
 #include "display/message.h"
 #include "display/window.h"
+#include "extras/abbreviations.h"
 #include "files/file_commands.h"
 #include "macro/interpreter.h"
 #include "macro/macro_state.h"
@@ -185,12 +186,14 @@ int execute_key(int code, int f, int n) {
     if (const KeyBinding* row = find_binding(code)) {
         // A copy: the command may rebind keys while it runs.
         KeyBinding binding = *row;
+        abbrev_expand();
         if (is_prefix_binding(binding)) return execute_binding(binding, f, n);
         s.this_flag = 0;
         int status = execute_binding(binding, f, n);
         s.last_flag = s.this_flag;
         return status;
     }
+    abbrev_typed_key(code);
     Buffer* buffer = text_state.current_buffer;
     if (code == ' ' && (buffer->modes & MD_WRAP) && s.fillcol > 0 && n >= 0 &&
         current_column() > s.fillcol && !in_view_mode())
@@ -208,6 +211,7 @@ int execute_key(int code, int f, int n) {
     s.this_flag = 0;
     int status = self_insert(code, n);
     ring_for_view_refusals();
+    abbrev_after_insert();
     buffer = text_state.current_buffer;
     if ((code == ')' || code == ']' || code == '}') && (buffer->modes & MD_CMODE)) flash_matching_fence(code);
     if (buffer->modes & MD_ASAVE) {

@@ -8,6 +8,8 @@
 #include "display/drivers/terminal.h"
 #include "display/message.h"
 #include "display/window.h"
+#include "extras/abbreviations.h"
+#include "extras/tags_file.h"
 #include "files/file_io.h"
 #include "macro/command_line.h"
 #include "prompts/prompt.h"
@@ -32,6 +34,8 @@ void editor_reset_state() {
     tab_state = TabState{};
     file_state = FileState{};
     search_reset();
+    abbrev_init();
+    tag_state = TagState{};  // closes the tags files
     TerminalDriver driver = terminal_state.terminal;
     terminal_state = TerminalState{};
     terminal_state.terminal = driver;

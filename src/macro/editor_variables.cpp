@@ -23,6 +23,7 @@
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/window.h"
+#include "extras/abbreviations.h"
 #include "files/file_io.h"
 #include "macro/functions.h"
 #include "macro/macro_state.h"
@@ -304,9 +305,9 @@ int write_status(std::string_view text) {
 }
 
 constexpr EditorVariable editor_variables[] = {
-    {.name = "abbell", .type = T::truth, .field = TRUTH(macro_state.abbreviations.abbell)},
-    {.name = "abcap", .type = T::truth, .field = TRUTH(macro_state.abbreviations.abcap)},
-    {.name = "abquick", .type = T::truth, .field = TRUTH(macro_state.abbreviations.abquick)},
+    {.name = "abbell", .type = T::truth, .field = TRUTH(abbrev_state.abbell)},
+    {.name = "abcap", .type = T::truth, .field = TRUTH(abbrev_state.abcap)},
+    {.name = "abquick", .type = T::truth, .field = TRUTH(abbrev_state.abquick)},
     {.name = "acount", .type = T::number, .field = NUMBER(core_state.acount)},
     {.name = "asave", .type = T::number, .field = NUMBER(core_state.asave)},
     {.name = "bufhook", .type = T::hook, .field = HOOK(core_state.bufhook)},

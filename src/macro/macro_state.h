@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/status.h"
-#include "macro/awaiting_owners.h"
 #include "macro/variables.h"
 
 struct Buffer;
@@ -29,8 +28,6 @@ struct MacroState {
     bool eval_too_deep = false;         // the depth limit was hit; the argument fails
     // frames[0] is the global frame; the innermost frame is the last one.
     std::vector<VariableFrame> frames{VariableFrame{nullptr, GLOBAL_SLOTS, {}}};
-    // Until abbreviations are built (macro/awaiting_owners.h).
-    AbbreviationSettings abbreviations;
 
     // Procedures and the interpreter.
     bool storing_procedure = false;            // lines go to procedure_being_stored
