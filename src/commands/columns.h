@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <string>
 
+#include "display/byte_cells.h"
+
 struct Line;
 
-// Columns counted by the drawing rules of display/byte_cells.h.
+// Columns counted by the drawing rules of display/byte_cells.h (display_column is
+// declared there: the display counts by it too).
 int current_column(bool leading_only = false);
-int display_column(const Line* line, int32_t offset);
 bool move_to_column(int column);
 
 // Word characters: the characters of $wchars when it is set, otherwise letters,

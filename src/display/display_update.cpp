@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <new>
 
-#include "commands/columns.h"
 #include "core/editor.h"
 #include "core/status.h"
+#include "display/byte_cells.h"
 #include "display/display.h"
 #include "display/drivers/terminal.h"
 #include "display/message.h"
@@ -265,7 +265,7 @@ void update_cursor_position() {
         offset = std::max(window_dot_row(w), 0);
     }
     ds.cursor_row = w->top_row + offset;
-    ds.cursor_column = current_column() - w->first_column;
+    ds.cursor_column = display_column(w->dot_line, w->dot_offset) - w->first_column;
     int jump = std::clamp(ds.hjump, 1, std::max(t.columns - 1, 1));
     while (ds.cursor_column < 0) {
         int steps = (-ds.cursor_column + jump - 1) / jump;
