@@ -74,6 +74,8 @@ int execute_key(int code, int f, int n);
 int execute_binding(const KeyBinding& binding, int f, int n);
 int run_hook(const KeyBinding& hook);
 int read_key();
+// Hands a key back: the next read_key returns it (a key a pop-up read and did not use).
+void unread_key(int key);
 int get_key();
 int get_command_key();
 // Asked now and then by long counted work: TRUE when the abort key was typed (the

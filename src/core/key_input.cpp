@@ -114,6 +114,11 @@ int read_key() {
     return c;
 }
 
+void unread_key(int key) {
+    core_state.pending_key = key;
+    core_state.pending_key_waiting = true;
+}
+
 int get_key() {
     int c = read_key() & 0xFF;
     if (c == 0) {

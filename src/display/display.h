@@ -52,6 +52,7 @@ struct DisplayState {
 };
 extern DisplayState display_state;
 
+// FALSE when the screen images cannot be allocated.
 int display_open();
 void display_close();
 int update_display(bool force);
