@@ -21,8 +21,9 @@
 
 #include "core/status.h"
 #include "display/message.h"
-#include "files/file_commands.h"
 #include "files/file_io.h"
+#include "files/file_read.h"
+#include "files/file_write.h"
 #include "support/session.h"
 #include "text/buffer.h"
 #include "text/line.h"

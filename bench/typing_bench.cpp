@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <string>
 
+#include "core/command_core.h"
 #include "core/editor.h"
+#include "core/editor_buffers.h"
+#include "core/hooks.h"
 #include "core/keys.h"
 #include "display/window.h"
 #include "support/session.h"

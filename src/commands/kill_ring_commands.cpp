@@ -5,7 +5,7 @@
 
 #include "commands/editing_commands.h"
 #include "commands/movement.h"
-#include "core/editor.h"
+#include "core/command_core.h"
 #include "display/message.h"
 #include "display/window.h"
 #include "text/buffer.h"

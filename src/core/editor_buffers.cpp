@@ -1,13 +1,17 @@
 // The editor's side of buffers: switching runs the hooks and reads a file named at
-// start-up, clearing asks before changes go, deleting drops the bindings and hooks
-// that name the buffer.
+// start-up (a read that left an existing file unread marks the buffer truncated),
+// clearing asks before changes go, deleting drops the bindings and hooks that name
+// the buffer.
 #include <initializer_list>
 
 #include "core/bindings.h"
-#include "core/editor.h"
+#include "core/command_core.h"
+#include "core/editor_buffers.h"
+#include "core/hooks.h"
 #include "display/message.h"
 #include "display/window.h"
-#include "files/file_commands.h"
+#include "files/file_io.h"
+#include "files/file_read.h"
 #include "prompts/prompt.h"
 #include "text/buffer.h"
 #include "text/undo.h"
@@ -75,6 +79,16 @@ int switch_to_buffer(Buffer* buffer) {
     }
     run_hook(core_state.bufhook);
     return TRUE;
+}
+
+int read_file_guarded(const std::string& file_name) {
+    int status = read_file_into_buffer(file_name);
+    Buffer* buffer = text_state.current_buffer;
+    if (status != TRUE && buffer && buffer->file_name == file_name &&
+        buffer->header_line->next == buffer->header_line &&
+        file_exists(file_name))
+        buffer->flags |= BF_TRUNCATED;
+    return status;
 }
 
 int kill_buffer(Buffer* buffer) {

@@ -4,7 +4,10 @@
 
 #include "commands/case_tables.h"
 #include "commands/columns.h"
+#include "core/command_core.h"
 #include "core/editor.h"
+#include "core/hooks.h"
+#include "core/key_input.h"
 #include "core/keys.h"
 #include "display/display.h"
 #include "display/drivers/terminal.h"

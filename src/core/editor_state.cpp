@@ -2,6 +2,7 @@
 #include "commands/case_tables.h"
 #include "commands/columns.h"
 #include "commands/movement.h"
+#include "core/command_core.h"
 #include "core/editor.h"
 #include "display/display.h"
 #include "display/drivers/terminal.h"

@@ -1,5 +1,6 @@
 // Leaving the editor, with and without saving.
-#include "core/editor.h"
+#include "core/command_core.h"
+#include "core/exit_commands.h"
 #include "display/message.h"
 #include "files/file_commands.h"
 #include "prompts/prompt.h"

@@ -1,7 +1,8 @@
 // The three layers of key reading: raw values (keyboard macro playback and
 // recording, the pending pop-up key), decoded key codes, and prefixed command keys.
 #include "commands/case_tables.h"
-#include "core/editor.h"
+#include "core/command_core.h"
+#include "core/key_input.h"
 #include "core/keys.h"
 #include "display/display.h"
 #include "display/drivers/terminal.h"

@@ -1,6 +1,7 @@
 // The wiring of lower floors to the ones above them: what the display asks of the key
 // input and of the command core.
-#include "core/editor.h"
+#include "core/command_core.h"
+#include "core/key_input.h"
 #include "display/display_services.h"
 
 const DisplayServices display_services = {

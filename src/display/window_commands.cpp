@@ -3,7 +3,6 @@
 #include <new>
 
 #include "commands/movement.h"
-#include "core/editor.h"
 #include "core/status.h"
 #include "display/display.h"
 #include "display/drivers/terminal.h"

@@ -1,5 +1,10 @@
 // The file commands and visit_file.
+#include "core/command_core.h"
+#include "core/editor_buffers.h"
+#include "files/buffer_naming.h"
 #include "files/file_commands.h"
+#include "files/file_read.h"
+#include "files/file_write.h"
 
 #include <sys/stat.h>
 
@@ -8,7 +13,6 @@
 #include <iterator>
 #include <optional>
 
-#include "core/editor.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/window.h"
@@ -70,16 +74,6 @@ bool changed_on_disk(const Buffer* buffer) {
 }
 
 }  // namespace
-
-int read_file_guarded(const std::string& file_name) {
-    int status = read_file_into_buffer(file_name);
-    Buffer* buffer = text_state.current_buffer;
-    if (status != TRUE && buffer && buffer->file_name == file_name &&
-        buffer->header_line->next == buffer->header_line &&
-        file_exists(file_name))
-        buffer->flags |= BF_TRUNCATED;
-    return status;
-}
 
 int visit_file(std::string file_name) {
     // A directory is no text to edit: refuse it before a buffer is made for it

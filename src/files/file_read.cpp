@@ -2,12 +2,14 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/editor.h"
+#include "core/command_core.h"
+#include "core/editor_buffers.h"
+#include "core/hooks.h"
 #include "display/drivers/terminal.h"
 #include "display/message.h"
 #include "display/window.h"
-#include "files/file_commands.h"
 #include "files/file_io.h"
+#include "files/file_read.h"
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text/line_internal.h"

@@ -16,11 +16,13 @@
 #include <cstring>
 #include <vector>
 
-#include "core/editor.h"
+#include "core/command_core.h"
+#include "core/hooks.h"
 #include "display/drivers/terminal.h"
 #include "display/message.h"
-#include "files/file_commands.h"
+#include "files/buffer_naming.h"
 #include "files/file_io.h"
+#include "files/file_write.h"
 #include "files/temp_name.h"
 #include "text/buffer.h"
 #include "text/line.h"

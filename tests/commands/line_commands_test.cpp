@@ -4,7 +4,7 @@
 #include "commands/editing_commands.h"
 #include "commands/movement.h"
 #include "core/bindings.h"
-#include "core/editor.h"
+#include "core/command_core.h"
 #include "core/keys.h"
 #include "display/message.h"
 #include "support/editor_fixture.h"

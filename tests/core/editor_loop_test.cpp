@@ -5,7 +5,8 @@
 #include <string>
 
 #include "commands/dot_helpers.h"
-#include "core/editor.h"
+#include "core/command_core.h"
+#include "core/key_input.h"
 #include "core/keys.h"
 #include "display/display.h"
 #include "display/drivers/memory_terminal.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "core/editor.h"
+#include "core/command_core.h"
 #include "display/message.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"

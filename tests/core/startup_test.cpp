@@ -7,7 +7,7 @@
 #include <string>
 
 #include "commands/dot_helpers.h"
-#include "core/editor.h"
+#include "core/command_core.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "files/file_io.h"

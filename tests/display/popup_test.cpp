@@ -1,7 +1,7 @@
 // Pop-up lists: paging with "--- more ---" and the key that ends a page.
 #include <string>
 
-#include "core/editor.h"
+#include "core/command_core.h"
 #include "display/display.h"
 #include "display/drivers/memory_terminal.h"
 #include "display/drivers/terminal.h"

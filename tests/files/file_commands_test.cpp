@@ -1,12 +1,16 @@
 // The file commands: visiting, buffer names, reading, inserting and saving.
+#include "core/command_core.h"
+#include "core/editor_buffers.h"
 #include "core/status.h"
 #include "display/message.h"
+#include "files/buffer_naming.h"
 #include "files/file_commands.h"
+#include "files/file_read.h"
+#include "files/file_write.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/editor.h"
 #include "display/message.h"
 #include "display/window.h"
 #include "files/file_io.h"

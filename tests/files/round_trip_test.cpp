@@ -6,12 +6,14 @@
 
 #include "core/status.h"
 #include "display/message.h"
+#include "display/window.h"
 #include "files/file_commands.h"
 #include "files/file_io.h"
+#include "files/file_read.h"
 #include "files/file_test_support.h"
+#include "files/file_write.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
-#include "display/window.h"
 #include "text/line.h"
 
 namespace fs = std::filesystem;

@@ -13,6 +13,7 @@
 #include "files/file_commands.h"
 #include "files/file_io.h"
 #include "files/file_test_support.h"
+#include "files/file_write.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
 

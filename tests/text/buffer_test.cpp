@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "core/bindings.h"
-#include "core/editor.h"
+#include "core/buffer_commands.h"
+#include "core/command_core.h"
+#include "core/editor_buffers.h"
+#include "core/hooks.h"
 #include "core/keys.h"
 #include "display/display.h"
 #include "display/drivers/memory_terminal.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/editor.h"
+#include "core/editor_buffers.h"
 #include "display/message.h"
 #include "support/editor_fixture.h"
 #include "text/kill_ring.h"

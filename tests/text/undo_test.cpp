@@ -6,7 +6,7 @@
 
 #include "commands/editing_commands.h"
 #include "core/bindings.h"
-#include "core/editor.h"
+#include "core/command_core.h"
 #include "display/message.h"
 #include "support/editor_fixture.h"
 #include "text/kill_ring.h"
