@@ -17,7 +17,7 @@ bool move_to_column(int column);
 struct WordState {
     std::string wchars;  // $wchars
 };
-extern WordState word_state;
+extern WordState& word_state;  // in the editor record (core/editor_record.h)
 bool is_word_char(int c);
 // FALSE at the end of the dot line; otherwise is_word_char of the byte at the dot.
 bool at_word_char();

@@ -12,8 +12,6 @@
 #include "prompts/prompt.h"
 #include "text/buffer.h"
 
-MovementState movement_state;
-
 namespace {
 
 Window* current() { return window_state.current_window; }

@@ -52,7 +52,7 @@ struct CoreState {
     std::array<KeyBinding, BINDING_SLOTS> binding_table{};  // used rows, then a BIND_NONE row
     KeyBinding cmdhook, wraphook, readhook, writehook, bufhook, exbhook, exithook;
 };
-extern CoreState core_state;
+extern CoreState& core_state;  // in the editor record (core/editor_record.h)
 
 // Runs a key as the editor loop does: its binding, or a typed character.
 int execute_key(int code, int f, int n);

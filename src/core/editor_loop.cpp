@@ -18,8 +18,6 @@
 #include "text/line.h"
 #include "text/undo.h"
 
-CoreState core_state;
-
 namespace {
 
 // The text primitives refuse to change a VIEW buffer with a message only: the bell

@@ -1,37 +1,37 @@
-// A fresh editor: every subsystem's state record back to its start values.
-#include "commands/case_tables.h"
-#include "commands/columns.h"
-#include "commands/movement.h"
-#include "core/command_core.h"
+// The editor record, the short names the subsystems know their members by, and the
+// reset to a fresh editor.
+#include "core/bindings.h"
 #include "core/editor.h"
-#include "display/display.h"
-#include "display/drivers/terminal.h"
-#include "display/message.h"
-#include "display/window.h"
+#include "core/editor_record.h"
+#include "display/screen.h"
 #include "files/file_io.h"
-#include "macro/command_line.h"
-#include "prompts/prompt.h"
 #include "text/buffer.h"
+#include "text/kill_ring.h"
+
+Editor editor;
+
+TextState& text_state = editor.text;
+TerminalState& terminal_state = editor.terminal;
+ScreenState& screen_state = editor.screen;
+WindowState& window_state = editor.window;
+DisplayState& display_state = editor.display;
+MessageState& message_state = editor.message;
+CoreState& core_state = editor.core;
+PromptState& prompt_state = editor.prompt;
+MacroState& macro_state = editor.macro;
+FileState& file_state = editor.file;
+DirectoryListState& directory_list_state = editor.directory_list;
+CaseTables& case_tables = editor.case_tables;
+WordState& word_state = editor.word;
+MovementState& movement_state = editor.movement;
 
 void editor_reset_state() {
+    // The owners let go of what they own: the screens their windows, the buffer list
+    // its buffers, the kill ring its chunks, the file layer its open file.
     free_all_screens();
     free_all_buffers();
     kill_ring_reset();
     file_io_reset();
-    core_state = CoreState{};
-    text_state = TextState{};
-    window_state = WindowState{};
-    screen_state = ScreenState{};
-    display_state = DisplayState{};
-    message_state = MessageState{};
-    prompt_state = PromptState{};
-    macro_state = MacroState{};
-    movement_state = MovementState{};
-    word_state = WordState{};
-    file_state = FileState{};
-    TerminalDriver driver = terminal_state.terminal;
-    terminal_state = TerminalState{};
-    terminal_state.terminal = driver;
-    bindings_reset();
-    init_case_tables();
+    editor = Editor{};
+    bindings_reset();  // the default bindings are found by their names
 }

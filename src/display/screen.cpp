@@ -10,8 +10,6 @@
 #include "display/window.h"
 #include "text/memory.h"
 
-ScreenState screen_state;
-
 namespace {
 
 void free_screen(Screen* s, Window* first) {

@@ -7,8 +7,6 @@
 #include "display/drivers/terminal.h"
 #include "text/buffer.h"
 
-DisplayState display_state;
-
 namespace {
 
 void store_at(int column, char c) {

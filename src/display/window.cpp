@@ -10,8 +10,6 @@
 #include "display/window.h"
 #include "text/memory.h"
 
-WindowState window_state;
-
 void flag_mode_lines() {
     for (Window* w = window_state.window_list; w; w = w->next) w->flags |= WIN_MODELINE;
 }

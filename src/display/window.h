@@ -24,7 +24,7 @@ struct WindowState {
     Window* current_window = nullptr;
     Window* saved_window = nullptr;   // save-window
 };
-extern WindowState window_state;
+extern WindowState& window_state;  // in the editor record (core/editor_record.h)
 
 void flag_mode_lines();
 void flag_all_windows();

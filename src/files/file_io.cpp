@@ -20,8 +20,6 @@
 #include "display/message.h"
 #include "text/memory.h"
 
-FileState file_state;
-
 namespace {
 
 constexpr size_t BLOCK_SIZE = 128 * 1024;

@@ -35,7 +35,7 @@ struct FileState {
     int io_errno = 0;           // errno of the last failed read, write, sync or close
     SaveFault save_fault = SaveFault::NONE;  // test hook: this save step fails
 };
-extern FileState file_state;
+extern FileState& file_state;  // in the editor record (core/editor_record.h)
 
 // FILE_OK, or FILE_NOT_FOUND (no message) when the file cannot be opened as a
 // regular file; file_state.open_error then says why, empty when it does not exist.

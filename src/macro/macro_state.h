@@ -24,4 +24,4 @@ struct MacroState {
     // frames[0] is the global frame; the innermost frame is the last one.
     std::vector<VariableFrame> frames{VariableFrame{nullptr, GLOBAL_SLOTS, {}}};
 };
-extern MacroState macro_state;
+extern MacroState& macro_state;  // in the editor record (core/editor_record.h)

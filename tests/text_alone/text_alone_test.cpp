@@ -8,6 +8,10 @@
 #include "text/memory.h"
 #include "text/undo.h"
 
+// The text model's state: in the editor it is a member of the editor record.
+TextState text_alone_state;
+TextState& text_state = text_alone_state;
+
 void TextAlone::SetUp() {
     free_all_buffers();
     kill_ring_reset();
