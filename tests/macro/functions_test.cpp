@@ -347,8 +347,8 @@ TEST_F(MacroFunctionsTest, BufferLinesAreReadOneAfterAnother) {
 
     // Another buffer reads from its own position; the window stays where it is.
     Buffer* other = find_buffer("other", true, 0);
-    append_line(other, std::string(200, 'o'));
-    append_line(other, "two");
+    ASSERT_EQ(append_line(other, std::string(200, 'o')), TRUE);
+    ASSERT_EQ(append_line(other, "two"), TRUE);
     Line* dot = w->dot_line;
     set("%b", "other");
     EXPECT_EQ(macro_values_of("#%b #\"other\" #other", 3), std::string(127, 'o') + "|two|<END>");
