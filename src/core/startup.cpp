@@ -128,7 +128,6 @@ void init_editor(const char* first_buffer_name) {
     screen->active_window = screen->first_window;
     window_state.current_window = screen->first_window;
     text_state.current_view = screen->first_window;
-    window_state.window_list = screen->first_window;
 }
 
 void process_command_line(int argc, char** argv) {

@@ -296,7 +296,7 @@ void update_cursor_position() {
 void restore_extended_rows() {
     auto& ds = display_state;
     TerminalDriver& t = terminal();
-    for (Window* w = window_state.window_list; w; w = w->next) {
+    for (Window* w = window_list(); w; w = w->next) {
         int rows = window_rows(w);
         bool any = false;
         for (int k = 0; k < rows && !any; ++k)
@@ -526,11 +526,11 @@ int update_display(bool force) {
     if (!ds.opened || ds.in_update) return TRUE;
     if (!force && (t.type_ahead() || display_services.keys_replaying())) return TRUE;
     Window* current = window_state.current_window;
-    if (!window_state.window_list || !current || !current->buffer) return TRUE;
+    if (!window_list() || !current || !current->buffer) return TRUE;
     {
         UpdateGuard guard;
         display_grow_images();
-        for (Window* w = window_state.window_list; w; w = w->next) {
+        for (Window* w = window_list(); w; w = w->next) {
             if (w->flags == 0) continue;
             reframe(w);
             if ((w->flags & ~WIN_MODELINE) == WIN_EDITED)

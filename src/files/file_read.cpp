@@ -121,7 +121,7 @@ int read_file_into_buffer(const std::string& file_name) {
     Line* first = buffer->header_line->next;
     buffer->dot_line = first;
     buffer->dot_offset = 0;
-    for (Window* w = window_state.window_list; w; w = w->next) {
+    for (Window* w = window_list(); w; w = w->next) {
         if (w->buffer != buffer) continue;
         w->top_line = first;
         w->dot_line = first;

@@ -58,7 +58,7 @@ TEST_F(Startup, FreshEditor) {
     ASSERT_TRUE(current_screen());
     EXPECT_EQ(current_screen()->name, "MAIN");
     EXPECT_EQ(window_state.current_window, current_screen()->first_window);
-    EXPECT_EQ(window_state.window_list, current_screen()->first_window);
+    EXPECT_EQ(window_list(), current_screen()->first_window);
     EXPECT_EQ(window_state.current_window->buffer, text_state.current_buffer);
     EXPECT_EQ(core_state.startup_file, "");
 }
