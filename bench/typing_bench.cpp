@@ -47,11 +47,11 @@ double time_typing(long lines) {
         auto start = std::chrono::steady_clock::now();
         for (int l = 0; l < LINES_TYPED; ++l) {
             for (int k = 0; k < KEYS_PER_LINE; ++k) {
-                run_hook(core_state.cmdhook);  // the boundary before each key
+                run_hook(hook_state.cmdhook);  // the boundary before each key
                 execute_key('a' + k % 26, FALSE, 1);
                 ++keys;
             }
-            run_hook(core_state.cmdhook);
+            run_hook(hook_state.cmdhook);
             execute_key(KEY_CTRL | 'M', FALSE, 1);
             ++keys;
         }

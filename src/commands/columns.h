@@ -12,10 +12,12 @@ struct Line;
 int current_column(bool leading_only = false);
 bool move_to_column(int column);
 
-// Word characters: the characters of $wchars when it is set, otherwise letters,
-// digits and "_".
+// Words and paragraphs: what a word is made of and where lines are wrapped. Word
+// characters are the characters of $wchars when it is set, otherwise letters, digits
+// and "_".
 struct WordState {
     std::string wchars;  // $wchars
+    int fillcol = 72;    // $fillcol: WRAP mode wraps words typed past this column
 };
 extern WordState& word_state;  // in the editor record (core/editor_record.h)
 bool is_word_char(int c);

@@ -43,14 +43,12 @@ struct CoreState {
     bool pending_key_waiting = false;  // pending_key holds a key
     int held_key = -1;            // typed while a macro played; read after playback (-1: none)
     int lastkey = 0;              // $lastkey: last value read_key returned
-    int xpos = 0, ypos = 0;       // $xpos, $ypos: last mouse position
     int acount = 256;             // $acount: keys left until the next auto-save
     int asave = 256;              // $asave: keys between auto-saves
-    int fillcol = 72;             // $fillcol
-    std::string startup_file;     // name of the startup file found (empty: none)
-    std::string pending_search;   // "-s" text kept for the search at start-up
+    // "-s" text kept for the search at start-up; it moves to the search's own record
+    // once that is built.
+    std::string pending_search;
     std::array<KeyBinding, BINDING_SLOTS> binding_table{};  // used rows, then a BIND_NONE row
-    KeyBinding cmdhook, wraphook, readhook, writehook, bufhook, exbhook, exithook;
 };
 extern CoreState& core_state;  // in the editor record (core/editor_record.h)
 

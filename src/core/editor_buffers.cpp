@@ -5,7 +5,6 @@
 #include <initializer_list>
 
 #include "core/bindings.h"
-#include "core/command_core.h"
 #include "core/editor_buffers.h"
 #include "core/hooks.h"
 #include "display/message.h"
@@ -28,7 +27,7 @@ void copy_window_position(Window* to, const Window* from) {
 
 // A hook that runs a deleted procedure would run freed memory: it runs nothing instead.
 void remove_procedure_hooks(Buffer* buffer) {
-    CoreState& s = core_state;
+    HookState& s = hook_state;
     for (KeyBinding* hook : {&s.cmdhook, &s.wraphook, &s.readhook, &s.writehook, &s.bufhook,
                              &s.exbhook, &s.exithook})
         if (hook->kind == BIND_PROCEDURE && hook->procedure == buffer) *hook = KeyBinding{};
@@ -46,7 +45,7 @@ int clear_buffer(Buffer* buffer) {
 }
 
 int switch_to_buffer(Buffer* buffer) {
-    run_hook(core_state.exbhook);
+    run_hook(hook_state.exbhook);
     Window* cw = window_state.current_window;
     if (cw) window_release_buffer(cw);
     ++text_state.use_counter;
@@ -77,7 +76,7 @@ int switch_to_buffer(Buffer* buffer) {
             if (other) copy_window_position(cw, other);
         }
     }
-    run_hook(core_state.bufhook);
+    run_hook(hook_state.bufhook);
     return TRUE;
 }
 

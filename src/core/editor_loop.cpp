@@ -159,9 +159,9 @@ int execute_key(int code, int f, int n) {
         return status;
     }
     Buffer* buffer = text_state.current_buffer;
-    if (code == ' ' && (buffer->modes & MD_WRAP) && s.fillcol > 0 && n >= 0 &&
-        current_column() > s.fillcol && !in_view_mode())
-        run_hook(s.wraphook);
+    if (code == ' ' && (buffer->modes & MD_WRAP) && word_state.fillcol > 0 && n >= 0 &&
+        current_column() > word_state.fillcol && !in_view_mode())
+        run_hook(hook_state.wraphook);
     if (code < 0x20 || code > 0xFF) {
         sound_bell();
         write_message("[Key not bound]");
@@ -201,7 +201,7 @@ int editor_loop() {
         }
         if (s.exit_requested) return s.exit_value;
         int last = s.last_flag;
-        run_hook(s.cmdhook);
+        run_hook(hook_state.cmdhook);
         s.last_flag = last;
         if (display_state.timeflag && !type_ahead_waiting() && time_text() != display_state.time_shown)
             flag_mode_lines();

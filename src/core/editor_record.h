@@ -12,9 +12,11 @@
 #include "commands/columns.h"
 #include "commands/movement.h"
 #include "core/command_core.h"
+#include "core/hooks.h"
 #include "display/display.h"
 #include "display/drivers/terminal.h"
 #include "display/message.h"
+#include "display/mouse.h"
 #include "display/screen.h"
 #include "display/window.h"
 #include "files/directory_list.h"
@@ -30,13 +32,15 @@ struct Editor {
     WindowState window;                 // the current and the saved window
     DisplayState display;               // screen images, cursor, display settings
     MessageState message;               // the message line
+    MouseState mouse;                   // the last mouse position
     CoreState core;                     // dispatcher, keyboard macro, bindings, exit request
+    HookState hooks;                    // the bindings run at the editor's events
     PromptState prompt;                 // the keys that steer prompts
     MacroState macro;                   // command lines, user variables, macro settings
     FileState file;                     // file transfer, cipher, save settings
     DirectoryListState directory_list;  // the listing in progress
     CaseTables case_tables;             // the letters and their cases
-    WordState word;                     // $wchars
+    WordState word;                     // word characters, the fill column
     MovementState movement;             // goal column, paging overlap, paragraph leads
 };
 extern Editor editor;

@@ -6,6 +6,7 @@
 #include "core/keys.h"
 #include "display/display.h"
 #include "display/drivers/terminal.h"
+#include "display/mouse.h"
 #include "prompts/prompt.h"
 
 namespace {
@@ -125,8 +126,8 @@ int get_key() {
     if (c == 0) {
         int flags = read_key() & 0xFF;
         if (flags & EVENT_MOUSE) {
-            core_state.xpos = read_key() & 0xFF;
-            core_state.ypos = read_key() & 0xFF;
+            mouse_state.xpos = read_key() & 0xFF;
+            mouse_state.ypos = read_key() & 0xFF;
         }
         c = (read_key() & 0xFF) | (flags << 8);
     }

@@ -17,6 +17,7 @@
 #include "display/window.h"
 #include "files/buffer_naming.h"
 #include "files/file_io.h"
+#include "macro/macro_state.h"
 #include "text/buffer.h"
 #include "text/kill_ring.h"
 
@@ -25,7 +26,6 @@ namespace {
 constexpr std::string_view STARTUP_FILE = "ozmin.rc";
 constexpr std::string_view ERROR_FILE = "error.cmd";
 constexpr size_t STARTUP_NAME_MAX = 127;
-constexpr size_t VARIABLE_NAME_MAX = 16;
 constexpr size_t SEARCH_TEXT_MAX = 128;
 
 // Decimal as the macro language reads numbers: blanks, "-", "+", digits.
@@ -100,17 +100,17 @@ int run_startup_file(std::string name) {
     std::string found = find_on_path(name, true);
     if (found.empty()) return TRUE;
     // The macro interpreter runs it once it exists; until then it is only noted.
-    core_state.startup_file = found;
+    macro_state.startup_file = found;
     return TRUE;
 }
 
 void init_editor(const char* first_buffer_name) {
     kill_ring_reset();
     const CommandEntry* nop = find_command("nop");
-    for (KeyBinding* hook : {&core_state.cmdhook, &core_state.readhook, &core_state.writehook,
-                             &core_state.bufhook, &core_state.exbhook, &core_state.exithook})
+    for (KeyBinding* hook : {&hook_state.cmdhook, &hook_state.readhook, &hook_state.writehook,
+                             &hook_state.bufhook, &hook_state.exbhook, &hook_state.exithook})
         *hook = KeyBinding{0, BIND_COMMAND, nop, nullptr};
-    core_state.wraphook = KeyBinding{0, BIND_COMMAND, find_command("wrap-word"), nullptr};
+    hook_state.wraphook = KeyBinding{0, BIND_COMMAND, find_command("wrap-word"), nullptr};
     Buffer* main_buffer = find_buffer(first_buffer_name, true, 0);
     Buffer* buffers = find_buffer("[Buffers]", true, BF_INVISIBLE);
     find_buffer("[Screens]", true, BF_INVISIBLE);
@@ -242,7 +242,7 @@ int editor_run() {
     while (true) {
         editor_loop();
         core_state.exit_requested = false;
-        run_hook(core_state.exithook);
+        run_hook(hook_state.exithook);
         if (core_state.gflags & GF_EXIT) break;
         core_state.exit_requested = false;
     }

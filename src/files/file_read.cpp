@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/command_core.h"
 #include "core/editor_buffers.h"
 #include "core/hooks.h"
 #include "display/drivers/terminal.h"
@@ -87,7 +86,7 @@ int read_file_into_buffer(const std::string& file_name) {
     buffer->file_name = file_name;
     buffer->file_identity_name.clear();
     buffer->file_size = -1;
-    run_hook(core_state.readhook);
+    run_hook(hook_state.readhook);
     status = prepare_encryption();
     if (status != TRUE) return status;
 

@@ -16,7 +16,6 @@
 #include <cstring>
 #include <vector>
 
-#include "core/command_core.h"
 #include "core/hooks.h"
 #include "display/drivers/terminal.h"
 #include "display/message.h"
@@ -284,7 +283,7 @@ bool is_read_only(const std::string& target, const struct stat& st) {
 int write_buffer_to_file(const std::string& file_name, std::string_view mode) {
     Buffer* buffer = text_state.current_buffer;
     if (!buffer) return FALSE;
-    run_hook(core_state.writehook);
+    run_hook(hook_state.writehook);
     bool append = !mode.empty() && mode[0] == 'a';
     if (file_name.empty()) {
         write_message("No file name");

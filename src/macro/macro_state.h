@@ -23,5 +23,7 @@ struct MacroState {
     bool eval_too_deep = false;         // the depth limit was hit; the argument fails
     // frames[0] is the global frame; the innermost frame is the last one.
     std::vector<VariableFrame> frames{VariableFrame{nullptr, GLOBAL_SLOTS, {}}};
+    std::string startup_file;           // the startup file found, for the interpreter to run
+                                        //   (empty: none)
 };
 extern MacroState& macro_state;  // in the editor record (core/editor_record.h)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/command_core.h"
+#include "core/hooks.h"
 #include "display/message.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
@@ -57,7 +58,7 @@ TEST_F(ExitCommands, ExitHookCanKeepTheEditorRunning) {
         if (++calls == 1) core_state.gflags &= ~GF_EXIT;
         return TRUE;
     }};
-    core_state.exithook = KeyBinding{0, BIND_COMMAND, &keep_running, nullptr};
+    hook_state.exithook = KeyBinding{0, BIND_COMMAND, &keep_running, nullptr};
     SessionResult r = type_keys("^X ^C x ESC 0 ^X ^C");
     EXPECT_FALSE(r.script_ran_out);
     EXPECT_EQ(calls, 2);

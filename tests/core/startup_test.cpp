@@ -11,6 +11,7 @@
 #include "display/message.h"
 #include "display/screen.h"
 #include "files/file_io.h"
+#include "macro/macro_state.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
 
@@ -60,7 +61,7 @@ TEST_F(Startup, FreshEditor) {
     EXPECT_EQ(window_state.current_window, current_screen()->first_window);
     EXPECT_EQ(window_list(), current_screen()->first_window);
     EXPECT_EQ(window_state.current_window->buffer, text_state.current_buffer);
-    EXPECT_EQ(core_state.startup_file, "");
+    EXPECT_EQ(macro_state.startup_file, "");
 }
 
 TEST_F(Startup, FilesAndViewMode) {
@@ -152,13 +153,13 @@ TEST_F(Startup, StartupFiles) {
     write("setup.cmd", "; named\n");
     write("error.cmd", "; errors\n");
     start({});
-    EXPECT_EQ(core_state.startup_file, (dir / "ozmin.rc").string());
+    EXPECT_EQ(macro_state.startup_file, (dir / "ozmin.rc").string());
     start({"@setup"});  // ".cmd" is added
-    EXPECT_EQ(core_state.startup_file, (dir / "setup.cmd").string());
+    EXPECT_EQ(macro_state.startup_file, (dir / "setup.cmd").string());
     start({"@missing"});  // not found still counts: no default file
-    EXPECT_EQ(core_state.startup_file, "");
+    EXPECT_EQ(macro_state.startup_file, "");
     start({"-e", "@missing"});
-    EXPECT_EQ(core_state.startup_file, (dir / "error.cmd").string());
+    EXPECT_EQ(macro_state.startup_file, (dir / "error.cmd").string());
 }
 
 }  // namespace

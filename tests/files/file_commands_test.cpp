@@ -11,7 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/hooks.h"
 #include "display/message.h"
+#include "display/screen.h"
 #include "display/window.h"
 #include "files/file_io.h"
 #include "files/file_test_support.h"
@@ -21,7 +23,6 @@
 #include "text/line.h"
 #include "text/memory.h"
 #include "text/undo.h"
-#include "display/screen.h"
 
 namespace {
 
@@ -397,8 +398,8 @@ TEST_F(FileCommandsTest, ReadHookAndWriteHookRun) {
     reads = writes = 0;
     static const CommandEntry count_reads{"count-reads", [](int, int) { reads++; return TRUE; }};
     static const CommandEntry count_writes{"count-writes", [](int, int) { writes++; return TRUE; }};
-    core_state.readhook = {0, BIND_COMMAND, &count_reads, nullptr};
-    core_state.writehook = {0, BIND_COMMAND, &count_writes, nullptr};
+    hook_state.readhook = {0, BIND_COMMAND, &count_reads, nullptr};
+    hook_state.writehook = {0, BIND_COMMAND, &count_writes, nullptr};
     write_file(dir / "f", "x\n");
     read_file_into_buffer(dir / "f");
     write_buffer_to_file(dir / "g", "w");
