@@ -1,10 +1,5 @@
 // The file commands and visit_file.
-#include "core/command_core.h"
-#include "core/editor_buffers.h"
-#include "files/buffer_naming.h"
 #include "files/file_commands.h"
-#include "files/file_read.h"
-#include "files/file_write.h"
 
 #include <sys/stat.h>
 
@@ -13,11 +8,16 @@
 #include <iterator>
 #include <optional>
 
+#include "core/command_core.h"
+#include "core/editor_buffers.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/window.h"
+#include "files/buffer_naming.h"
 #include "files/directory_list.h"
 #include "files/file_io.h"
+#include "files/file_read.h"
+#include "files/file_write.h"
 #include "macro/command_line.h"
 #include "prompts/prompt.h"
 #include "text/buffer.h"

@@ -1,22 +1,22 @@
 // The file commands: visiting, buffer names, reading, inserting and saving.
-#include "core/command_core.h"
-#include "core/editor_buffers.h"
 #include "core/status.h"
 #include "display/message.h"
-#include "files/buffer_naming.h"
 #include "files/file_commands.h"
-#include "files/file_read.h"
-#include "files/file_write.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/command_core.h"
+#include "core/editor_buffers.h"
 #include "core/hooks.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/window.h"
+#include "files/buffer_naming.h"
 #include "files/file_io.h"
+#include "files/file_read.h"
 #include "files/file_test_support.h"
+#include "files/file_write.h"
 #include "macro/command_line.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
