@@ -146,10 +146,9 @@ int cmd_insert_file(int, int) {
     return status;
 }
 
-int cmd_save_file(int, int) {
-    Buffer* buffer = text_state.current_buffer;
+int save_buffer(Buffer* buffer) {
     if (!buffer) return FALSE;
-    if (in_view_mode()) return refuse_in_view_mode();
+    if (buffer->modes & MD_VIEW) return refuse_in_view_mode();
     if (!(buffer->flags & BF_CHANGED)) return TRUE;
     if (buffer->file_name.empty()) {
         write_message("No file name");
@@ -167,17 +166,19 @@ int cmd_save_file(int, int) {
             return FALSE;
         }
     }
-    int status = write_buffer_to_file(buffer->file_name, "w");
+    int status = write_buffer_to_file(buffer, buffer->file_name, "w");
     if (status == TRUE) mark_saved(buffer);
     return status;
 }
+
+int cmd_save_file(int, int) { return save_buffer(text_state.current_buffer); }
 
 int cmd_write_file(int, int) {
     Buffer* buffer = text_state.current_buffer;
     if (!buffer) return FALSE;
     auto name = ask_file_name("Write file: ", CompletionAnswer::on_enter);
     if (!name) return FALSE;
-    int status = write_buffer_to_file(*name, "w");
+    int status = write_buffer_to_file(buffer, *name, "w");
     if (status == TRUE) {
         buffer->file_name = *name;
         mark_saved(buffer);
@@ -192,7 +193,7 @@ int cmd_append_file(int, int) {
     if (!name) return FALSE;
     // The buffer's own file is not written, so its changes are still unsaved: the
     // changed flag stays, and leaving the editor still warns about them.
-    int status = write_buffer_to_file(*name, "a");
+    int status = write_buffer_to_file(buffer, *name, "a");
     if (status == TRUE) flag_mode_lines();
     return status;
 }

@@ -87,7 +87,7 @@ int read_file_into_buffer(const std::string& file_name) {
     buffer->file_identity_name.clear();
     buffer->file_size = -1;
     run_hook(hook_state.readhook);
-    status = prepare_encryption();
+    status = prepare_encryption(buffer);
     if (status != TRUE) return status;
 
     keyboard_off();
@@ -143,7 +143,7 @@ int insert_file_at_dot(const std::string& file_name) {
         return FALSE;
     }
     write_message("[Inserting file]");
-    int status = prepare_encryption();
+    int status = prepare_encryption(buffer);
     if (status != TRUE) {
         file_close();
         return status;

@@ -280,8 +280,7 @@ bool is_read_only(const std::string& target, const struct stat& st) {
 
 }  // namespace
 
-int write_buffer_to_file(const std::string& file_name, std::string_view mode) {
-    Buffer* buffer = text_state.current_buffer;
+int write_buffer_to_file(Buffer* buffer, const std::string& file_name, std::string_view mode) {
     if (!buffer) return FALSE;
     run_hook(hook_state.writehook);
     bool append = !mode.empty() && mode[0] == 'a';
@@ -304,7 +303,7 @@ int write_buffer_to_file(const std::string& file_name, std::string_view mode) {
         write_message("File is read-only");
         return FALSE;
     }
-    int status = prepare_encryption();
+    int status = prepare_encryption(buffer);
     if (status != TRUE) return status;
 
     if (terminal().close_keyboard) terminal().close_keyboard();

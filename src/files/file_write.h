@@ -3,5 +3,7 @@
 #include <string>
 #include <string_view>
 
-// Writes the current buffer; mode "w" (write) or "a" (append).
-int write_buffer_to_file(const std::string& file_name, std::string_view mode);
+struct Buffer;
+
+// Writes the buffer, current or not; mode "w" (write) or "a" (append).
+int write_buffer_to_file(Buffer* buffer, const std::string& file_name, std::string_view mode);

@@ -402,7 +402,7 @@ TEST_F(FileCommandsTest, ReadHookAndWriteHookRun) {
     hook_state.writehook = {0, BIND_COMMAND, &count_writes, nullptr};
     write_file(dir / "f", "x\n");
     read_file_into_buffer(dir / "f");
-    write_buffer_to_file(dir / "g", "w");
+    write_buffer_to_file(text_state.current_buffer, dir / "g", "w");
     EXPECT_EQ(reads, 1);
     EXPECT_EQ(writes, 1);
 }

@@ -149,7 +149,7 @@ TEST_F(RoundTripTest, RandomBytesReadAndSaveByTheRules) {
                 b->modes |= MD_CRYPT;
                 b->key = encipher_key("round trip");
             }
-            ASSERT_EQ(write_buffer_to_file(name, "w"), TRUE) << message_state.lastmesg;
+            ASSERT_EQ(write_buffer_to_file(text_state.current_buffer, name, "w"), TRUE) << message_state.lastmesg;
             if (!crypt) {
                 EXPECT_EQ(read_file(name), expected);
                 continue;
