@@ -5,8 +5,9 @@
 #include <fstream>
 #include <string>
 
-#include "support/session.h"
 #include "core/editor.h"
+#include "core/status.h"
+#include "support/session.h"
 #include "text/buffer.h"
 #include "text/line.h"
 

@@ -21,8 +21,9 @@
 
 #include "core/status.h"
 #include "display/message.h"
-#include "files/file_commands.h"
 #include "files/file_io.h"
+#include "files/file_read.h"
+#include "files/file_write.h"
 #include "support/session.h"
 #include "text/buffer.h"
 #include "text/line.h"
@@ -199,7 +200,7 @@ int main() {
     for (int i = 0; i < RUNS && saved == TRUE; i++) {
         text_state.current_buffer->flags |= BF_CHANGED;
         auto start = Clock::now();
-        saved = write_buffer_to_file(file, "w");
+        saved = write_buffer_to_file(text_state.current_buffer, file, "w");
         save = std::min(save, seconds_since(start));
     }
     std::string save_message = message_state.lastmesg;

@@ -22,7 +22,10 @@
 #include "display/window.h"
 #include "files/file_commands.h"
 #include "files/file_io.h"
+#include "files/file_read.h"
+#include "files/file_write.h"
 #include "macro/command_line.h"
+#include "macro/macro_state.h"
 #include "search/search.h"
 #include "support/session.h"
 #include "text/buffer.h"
@@ -225,7 +228,7 @@ int main() {
         macro_state.cmdline_active = false;
         replace_message = message_state.lastmesg;
         double replaced = seconds_since(start);
-        if (status != TRUE || write_buffer_to_file(saved, "w") != TRUE) {
+        if (status != TRUE || write_buffer_to_file(text_state.current_buffer, saved, "w") != TRUE) {
             std::printf("replace or save failed: %s\n", message_state.lastmesg.c_str());
             return 1;
         }

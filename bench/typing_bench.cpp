@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <string>
 
+#include "core/command_core.h"
 #include "core/editor.h"
+#include "core/editor_buffers.h"
+#include "core/hooks.h"
 #include "core/keys.h"
 #include "display/window.h"
 #include "support/session.h"
@@ -47,11 +50,11 @@ double time_typing(long lines) {
         auto start = std::chrono::steady_clock::now();
         for (int l = 0; l < LINES_TYPED; ++l) {
             for (int k = 0; k < KEYS_PER_LINE; ++k) {
-                run_hook(core_state.cmdhook);  // the boundary before each key
+                run_hook(hook_state.cmdhook);  // the boundary before each key
                 execute_key('a' + k % 26, FALSE, 1);
                 ++keys;
             }
-            run_hook(core_state.cmdhook);
+            run_hook(hook_state.cmdhook);
             execute_key(KEY_CTRL | 'M', FALSE, 1);
             ++keys;
         }
@@ -69,7 +72,7 @@ double time_long_line(long length) {
         fill(0);
         auto start = std::chrono::steady_clock::now();
         for (long k = 0; k < length; ++k) {
-            run_hook(core_state.cmdhook);
+            run_hook(hook_state.cmdhook);
             execute_key('a' + k % 26, FALSE, 1);
         }
         auto end = std::chrono::steady_clock::now();
@@ -83,7 +86,7 @@ double time_long_line(long length) {
 double time_counted(int count) {
     fill(0);
     auto start = std::chrono::steady_clock::now();
-    run_hook(core_state.cmdhook);
+    run_hook(hook_state.cmdhook);
     execute_key('x', TRUE, count);
     auto end = std::chrono::steady_clock::now();
     if (window_state.current_window->dot_offset != count) std::printf("counted: wrong length\n");

@@ -1,7 +1,5 @@
 #include "commands/case_tables.h"
 
-CaseTables case_tables;
-
 namespace {
 
 // Bytes arrive both as unsigned values and as (possibly negative) chars; anything
@@ -11,11 +9,7 @@ unsigned char byte_of(int c) { return static_cast<unsigned char>(c & 0xFF); }
 
 }  // namespace
 
-void init_case_tables() {
-    case_tables = CaseTables{};
-    for (int c = 'a'; c <= 'z'; ++c) case_tables.lower_to_upper[c] = static_cast<unsigned char>(c & ~0x20);
-    for (int c = 'A'; c <= 'Z'; ++c) case_tables.upper_to_lower[c] = static_cast<unsigned char>(c | 0x20);
-}
+void init_case_tables() { case_tables = CaseTables{}; }
 
 void set_lower_case_entry(int c, int value) { case_tables.lower_to_upper[byte_of(c)] = byte_of(value); }
 

@@ -2,12 +2,22 @@
 #pragma once
 #include <array>
 
-struct CaseTables {
-    std::array<unsigned char, 256> lower_to_upper{};  // non-zero: a lower-case letter
-    std::array<unsigned char, 256> upper_to_lower{};  // non-zero: an upper-case letter
-};
-extern CaseTables case_tables;
+// The ASCII letters: a..z map to A..Z and back.
+constexpr std::array<unsigned char, 256> ascii_case_map(int from, int to) {
+    std::array<unsigned char, 256> map{};
+    for (int c = 0; c < 26; ++c) map[from + c] = static_cast<unsigned char>(to + c);
+    return map;
+}
 
+struct CaseTables {
+    // Non-zero: a lower-case letter, mapped to its upper case.
+    std::array<unsigned char, 256> lower_to_upper = ascii_case_map('a', 'A');
+    // Non-zero: an upper-case letter, mapped to its lower case.
+    std::array<unsigned char, 256> upper_to_lower = ascii_case_map('A', 'a');
+};
+extern CaseTables& case_tables;  // in the editor record (core/editor_record.h)
+
+// Back to the ASCII letters alone.
 void init_case_tables();
 void set_lower_case_entry(int c, int value);
 void set_upper_case_entry(int c, int value);

@@ -26,13 +26,6 @@ int current_column(bool leading_only) {
     return clamp_column(column);
 }
 
-int display_column(const Line* line, int32_t offset) {
-    DrawRules rules = draw_rules();
-    long long column = 0;
-    for (int32_t i = 0; i < offset && i < line->used; ++i) column = column_after(column, line->at(i), rules);
-    return clamp_column(column);
-}
-
 bool move_to_column(int column) {
     Window* w = window_state.current_window;
     const Line* line = w->dot_line;

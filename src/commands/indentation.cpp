@@ -3,7 +3,8 @@
 
 #include "commands/columns.h"
 #include "commands/indentation.h"
-#include "core/editor.h"
+#include "core/command_core.h"
+#include "core/key_input.h"
 #include "display/byte_cells.h"
 #include "display/window.h"
 #include "text/buffer.h"

@@ -5,7 +5,8 @@
 
 #include "commands/editing_commands.h"
 #include "commands/movement.h"
-#include "core/editor.h"
+#include "core/command_core.h"
+#include "core/key_input.h"
 #include "display/message.h"
 #include "display/window.h"
 #include "text/buffer.h"

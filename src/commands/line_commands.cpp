@@ -5,7 +5,9 @@
 #include "commands/editing_commands.h"
 #include "commands/indentation.h"
 #include "commands/movement.h"
-#include "core/editor.h"
+#include "core/command_core.h"
+#include "core/hooks.h"
+#include "core/key_input.h"
 #include "display/window.h"
 #include "prompts/prompt.h"
 #include "text/buffer.h"
@@ -93,8 +95,8 @@ int cmd_newline(int, int n) {
     const Buffer* b = text_state.current_buffer;
     const Window* w = window_state.current_window;
     if (n == 1 && (b->modes & MD_CMODE) && w->dot_line != b->header_line) return c_mode_newline();
-    if ((b->modes & MD_WRAP) && core_state.fillcol > 0 && current_column() > core_state.fillcol)
-        run_hook(core_state.wraphook);
+    if ((b->modes & MD_WRAP) && word_state.fillcol > 0 && current_column() > word_state.fillcol)
+        run_hook(hook_state.wraphook);
     int inserted = 0;
     return insert_line_breaks(n, inserted);
 }

@@ -4,7 +4,6 @@
 
 #include "commands/case_tables.h"
 #include "commands/editing_commands.h"
-#include "core/editor.h"
 #include "display/drivers/terminal.h"
 #include "display/message.h"
 #include "display/window.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "commands/columns.h"
-#include "core/editor.h"
+#include "core/command_core.h"
 #include "display/byte_cells.h"
 #include "display/display.h"
 #include "display/message.h"
@@ -12,8 +12,6 @@
 #include "macro/value.h"
 #include "prompts/prompt.h"
 #include "text/buffer.h"
-
-MovementState movement_state;
 
 namespace {
 

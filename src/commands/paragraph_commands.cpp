@@ -4,10 +4,11 @@
 #include <new>
 #include <string>
 
+#include "commands/columns.h"
 #include "commands/movement.h"
 #include "commands/region.h"
 #include "commands/words.h"
-#include "core/editor.h"
+#include "core/command_core.h"
 #include "display/message.h"
 #include "display/window.h"
 #include "text/buffer.h"
@@ -37,7 +38,7 @@ bool line_empty(const Line* line, const Line* header) { return line != header &&
 
 int cmd_fill_paragraph(int, int) {
     if (in_view_mode()) return refuse_in_view_mode();
-    int fill = core_state.fillcol;
+    int fill = word_state.fillcol;
     if (fill <= 0) {
         write_message("No fill column set");
         return FALSE;

@@ -2,7 +2,7 @@
 #include "commands/region.h"
 
 #include "commands/case_tables.h"
-#include "core/editor.h"
+#include "core/command_core.h"
 #include "display/message.h"
 #include "display/window.h"
 #include "text/buffer.h"

@@ -5,13 +5,12 @@
 #include "commands/columns.h"
 #include "commands/indentation.h"
 #include "commands/region.h"
-#include "core/editor.h"
+#include "core/command_core.h"
 #include "display/byte_cells.h"
 #include "display/window.h"
 #include "text/buffer.h"
 #include "text/line.h"
 
-TabState tab_state;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "commands/editing_commands.h"
-#include "core/editor.h"
+#include "core/editor_buffers.h"
 #include "core/keys.h"
 #include "core/status.h"
 #include "display/window.h"

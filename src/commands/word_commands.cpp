@@ -4,7 +4,7 @@
 #include "commands/movement.h"
 #include "commands/region.h"
 #include "commands/words.h"
-#include "core/editor.h"
+#include "core/command_core.h"
 #include "display/message.h"
 #include "display/window.h"
 #include "text/buffer.h"

@@ -2,8 +2,6 @@
 #include "commands/columns.h"
 #include "display/window.h"
 
-WordState word_state;
-
 bool is_word_char(int c) {
     unsigned char byte = static_cast<unsigned char>(c & 0xFF);
     if (!word_state.wchars.empty()) return word_state.wchars.find(static_cast<char>(byte)) != std::string::npos;

@@ -4,7 +4,6 @@
 
 #include "commands/movement.h"
 #include "commands/words.h"
-#include "core/editor.h"
 #include "display/byte_cells.h"
 #include "display/window.h"
 #include "text/line.h"

@@ -3,7 +3,8 @@
 
 #include "commands/editing_commands.h"
 #include "core/bindings.h"
-#include "core/editor.h"
+#include "core/command_core.h"
+#include "core/editor_buffers.h"
 #include "core/keys.h"
 #include "display/drivers/terminal.h"
 #include "display/message.h"

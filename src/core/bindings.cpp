@@ -3,7 +3,8 @@
 #include "core/bindings.h"
 
 #include "core/assertion.h"
-#include "core/editor.h"
+#include "core/command_core.h"
+#include "core/key_input.h"
 #include "core/keys.h"
 #include "display/message.h"
 #include "macro/command_line.h"

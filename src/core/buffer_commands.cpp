@@ -1,5 +1,6 @@
 // The buffer commands: choosing, popping, deleting, renaming and unmarking buffers.
-#include "core/editor.h"
+#include "core/buffer_commands.h"
+#include "core/editor_buffers.h"
 #include "display/message.h"
 #include "display/window.h"
 #include "prompts/prompt.h"

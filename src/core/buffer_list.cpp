@@ -2,7 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "core/editor.h"
+#include "core/buffer_commands.h"
+#include "core/editor_buffers.h"
+#include "core/status.h"
 #include "display/display.h"
 #include "text/buffer.h"
 

@@ -1,13 +1,16 @@
 // The editor's side of buffers: switching runs the hooks and reads a file named at
-// start-up, clearing asks before changes go, deleting drops the bindings and hooks
-// that name the buffer.
+// start-up (a read that left an existing file unread marks the buffer truncated),
+// clearing asks before changes go, deleting drops the bindings and hooks that name
+// the buffer.
 #include <initializer_list>
 
 #include "core/bindings.h"
-#include "core/editor.h"
+#include "core/editor_buffers.h"
+#include "core/hooks.h"
 #include "display/message.h"
 #include "display/window.h"
-#include "files/file_commands.h"
+#include "files/file_io.h"
+#include "files/file_read.h"
 #include "prompts/prompt.h"
 #include "text/buffer.h"
 #include "text/undo.h"
@@ -24,7 +27,7 @@ void copy_window_position(Window* to, const Window* from) {
 
 // A hook that runs a deleted procedure would run freed memory: it runs nothing instead.
 void remove_procedure_hooks(Buffer* buffer) {
-    CoreState& s = core_state;
+    HookState& s = hook_state;
     for (KeyBinding* hook : {&s.cmdhook, &s.wraphook, &s.readhook, &s.writehook, &s.bufhook,
                              &s.exbhook, &s.exithook})
         if (hook->kind == BIND_PROCEDURE && hook->procedure == buffer) *hook = KeyBinding{};
@@ -42,7 +45,7 @@ int clear_buffer(Buffer* buffer) {
 }
 
 int switch_to_buffer(Buffer* buffer) {
-    run_hook(core_state.exbhook);
+    run_hook(hook_state.exbhook);
     Window* cw = window_state.current_window;
     if (cw) window_release_buffer(cw);
     ++text_state.use_counter;
@@ -73,8 +76,18 @@ int switch_to_buffer(Buffer* buffer) {
             if (other) copy_window_position(cw, other);
         }
     }
-    run_hook(core_state.bufhook);
+    run_hook(hook_state.bufhook);
     return TRUE;
+}
+
+int read_file_guarded(const std::string& file_name) {
+    int status = read_file_into_buffer(file_name);
+    Buffer* buffer = text_state.current_buffer;
+    if (status != TRUE && buffer && buffer->file_name == file_name &&
+        buffer->header_line->next == buffer->header_line &&
+        file_exists(file_name))
+        buffer->flags |= BF_TRUNCATED;
+    return status;
 }
 
 int kill_buffer(Buffer* buffer) {

@@ -7,7 +7,10 @@
 #include "commands/case_tables.h"
 #include "commands/columns.h"
 #include "commands/indentation.h"
+#include "core/command_core.h"
 #include "core/editor.h"
+#include "core/hooks.h"
+#include "core/key_input.h"
 #include "core/keys.h"
 #include "display/display.h"
 #include "display/drivers/terminal.h"
@@ -20,8 +23,6 @@
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text/undo.h"
-
-CoreState core_state;
 
 namespace {
 
@@ -195,9 +196,9 @@ int execute_key(int code, int f, int n) {
     }
     abbrev_typed_key(code);
     Buffer* buffer = text_state.current_buffer;
-    if (code == ' ' && (buffer->modes & MD_WRAP) && s.fillcol > 0 && n >= 0 &&
-        current_column() > s.fillcol && !in_view_mode())
-        run_hook(s.wraphook);
+    if (code == ' ' && (buffer->modes & MD_WRAP) && word_state.fillcol > 0 && n >= 0 &&
+        current_column() > word_state.fillcol && !in_view_mode())
+        run_hook(hook_state.wraphook);
     if (code < 0x20 || code > 0xFF) {
         sound_bell();
         write_message("[Key not bound]");
@@ -246,7 +247,7 @@ int editor_loop() {
         }
         if (s.exit_requested) return s.exit_value;
         int last = s.last_flag;
-        run_guarded([&] { return run_hook(s.cmdhook); });
+        run_guarded([&] { return run_hook(hook_state.cmdhook); });
         s.last_flag = last;
         if (display_state.timeflag && !type_ahead_waiting() && time_text() != display_state.time_shown)
             flag_mode_lines();

@@ -1,49 +1,54 @@
-// A fresh editor: every subsystem's state record back to its start values.
-#include "commands/case_tables.h"
+// The editor record, the short names the subsystems know their members by, and the
+// reset to a fresh editor.
 #include "commands/columns.h"
-#include "commands/indentation.h"
-#include "commands/movement.h"
+#include "core/bindings.h"
+#include "core/command_core.h"
 #include "core/editor.h"
-#include "display/display.h"
-#include "display/drivers/terminal.h"
-#include "display/message.h"
-#include "display/window.h"
-#include "extras/abbreviations.h"
-#include "extras/tags_file.h"
+#include "core/editor_record.h"
+#include "core/hooks.h"
+#include "display/mouse.h"
+#include "display/screen.h"
 #include "files/file_io.h"
-#include "macro/command_line.h"
-#include "prompts/prompt.h"
-#include "search/search.h"
+#include "macro/macro_state.h"
 #include "text/buffer.h"
+#include "text/kill_ring.h"
+
+Editor editor;
+
+TextState& text_state = editor.text;
+TerminalState& terminal_state = editor.terminal;
+ScreenState& screen_state = editor.screen;
+WindowState& window_state = editor.window;
+DisplayState& display_state = editor.display;
+MessageState& message_state = editor.message;
+MouseState& mouse_state = editor.mouse;
+CoreState& core_state = editor.core;
+HookState& hook_state = editor.hooks;
+PromptState& prompt_state = editor.prompt;
+MacroState& macro_state = editor.macro;
+FileState& file_state = editor.file;
+DirectoryListState& directory_list_state = editor.directory_list;
+CaseTables& case_tables = editor.case_tables;
+WordState& word_state = editor.word;
+MovementState& movement_state = editor.movement;
+TabState& tab_state = editor.tabs;
+SearchState& search_state = editor.search;
+AbbrevState& abbrev_state = editor.abbrevs;
+TagState& tag_state = editor.tags;
 
 void editor_reset_state() {
+    // The owners let go of what they own: the screens their windows, the buffer list
+    // its buffers, the kill ring its chunks, the file layer its open file.
     free_all_screens();
     free_all_buffers();
     kill_ring_reset();
     file_io_reset();
-    core_state = CoreState{};
-    text_state = TextState{};
-    window_state = WindowState{};
-    screen_state = ScreenState{};
-    display_state = DisplayState{};
-    message_state = MessageState{};
-    prompt_state = PromptState{};
-    macro_state = MacroState{};
-    movement_state = MovementState{};
-    word_state = WordState{};
-    tab_state = TabState{};
-    file_state = FileState{};
-    search_reset();
+    // Programs the scanner caches outside the record are known by the search's
+    // generation, which only grows.
+    uint64_t search_generation = search_state.generation;
+    editor = Editor{};
+    search_state.generation = search_generation;
+    build_skip_tables();
     abbrev_init();
-    tag_state = TagState{};  // closes the tags files
-    TerminalDriver driver = terminal_state.terminal;
-    terminal_state = TerminalState{};
-    terminal_state.terminal = driver;
-    text_state.abort_requested = [] {
-        if (!keyboard_interrupted()) return false;
-        cmd_abort_command(FALSE, 1);  // the bell and "[Aborted]"
-        return true;
-    };
-    bindings_reset();
-    init_case_tables();
+    bindings_reset();  // the default bindings are found by their names
 }

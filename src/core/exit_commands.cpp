@@ -1,5 +1,6 @@
 // Leaving the editor, with and without saving.
-#include "core/editor.h"
+#include "core/command_core.h"
+#include "core/exit_commands.h"
 #include "display/message.h"
 #include "files/file_commands.h"
 #include "prompts/prompt.h"
@@ -26,19 +27,12 @@ int cmd_exit_ozmin(int f, int n) {
 }
 
 int cmd_quick_exit(int f, int n) {
-    Buffer* previous = text_state.current_buffer;
     for (Buffer* b = text_state.buffer_list; b; b = b->next) {
         if (!(b->flags & BF_CHANGED) || (b->flags & BF_INVISIBLE)) continue;
-        text_state.current_buffer = b;
         write_message("[Saving %s]", b->file_name);
-        int status = cmd_save_file(f, n);
-        if (status != TRUE) {
-            text_state.current_buffer = previous;
-            return status;
-        }
+        int status = save_buffer(b);
+        if (status != TRUE) return status;
     }
-    // The window still shows the previous buffer; the editor may go on (exit hook).
-    text_state.current_buffer = previous;
     cmd_exit_ozmin(f, n);
     return TRUE;
 }

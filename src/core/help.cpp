@@ -1,6 +1,7 @@
 // The help command: the help file in a new window, read-only.
 #include "core/bindings.h"
-#include "core/editor.h"
+#include "core/editor_buffers.h"
+#include "core/path_search.h"
 #include "display/message.h"
 #include "display/window.h"
 #include "files/file_commands.h"

@@ -1,10 +1,12 @@
 // The three layers of key reading: raw values (keyboard macro playback and
 // recording, the pending pop-up key), decoded key codes, and prefixed command keys.
 #include "commands/case_tables.h"
-#include "core/editor.h"
+#include "core/command_core.h"
+#include "core/key_input.h"
 #include "core/keys.h"
 #include "display/display.h"
 #include "display/drivers/terminal.h"
+#include "display/mouse.h"
 #include "prompts/prompt.h"
 
 namespace {
@@ -114,13 +116,18 @@ int read_key() {
     return c;
 }
 
+void unread_key(int key) {
+    core_state.pending_key = key;
+    core_state.pending_key_waiting = true;
+}
+
 int get_key() {
     int c = read_key() & 0xFF;
     if (c == 0) {
         int flags = read_key() & 0xFF;
         if (flags & EVENT_MOUSE) {
-            core_state.xpos = read_key() & 0xFF;
-            core_state.ypos = read_key() & 0xFF;
+            mouse_state.xpos = read_key() & 0xFF;
+            mouse_state.ypos = read_key() & 0xFF;
         }
         c = (read_key() & 0xFF) | (flags << 8);
     }

@@ -1,5 +1,5 @@
 // Keyboard macros: recording the raw key values and playing them back n times.
-#include "core/editor.h"
+#include "core/command_core.h"
 #include "display/message.h"
 
 int cmd_begin_macro(int, int) {

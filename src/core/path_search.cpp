@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "core/editor.h"
+#include "core/path_search.h"
 
 #ifndef OZMIN_DATA_DIR
 #define OZMIN_DATA_DIR "/usr/local/share/ozmin/"

@@ -1,5 +1,5 @@
 // The bell and the two standing refusals: VIEW mode and restricted mode.
-#include "core/editor.h"
+#include "core/command_core.h"
 #include "display/drivers/terminal.h"
 #include "display/message.h"
 #include "text/buffer.h"

@@ -2,14 +2,20 @@
 // the startup file, and the loop around the exit hook.
 #include "commands/case_tables.h"
 #include "commands/movement.h"
+#include "core/command_core.h"
 #include "core/editor.h"
+#include "core/editor_buffers.h"
+#include "core/exit_commands.h"
+#include "core/hooks.h"
+#include "core/path_search.h"
 #include "display/display.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/window.h"
-#include "files/file_commands.h"
+#include "files/buffer_naming.h"
 #include "files/file_io.h"
 #include "files/standard_input.h"
+#include "macro/macro_state.h"
 #include "macro/procedure_commands.h"
 #include "macro/value.h"
 #include "macro/variables.h"
@@ -83,17 +89,17 @@ int run_startup_file(std::string name) {
     }
     std::string found = find_on_path(name, true);
     if (found.empty()) return TRUE;
-    core_state.startup_file = found;
+    macro_state.startup_file = found;
     return run_macro_file(found);
 }
 
 void init_editor(const char* first_buffer_name) {
     kill_ring_reset();
     const CommandEntry* nop = find_command("nop");
-    for (KeyBinding* hook : {&core_state.cmdhook, &core_state.readhook, &core_state.writehook,
-                             &core_state.bufhook, &core_state.exbhook, &core_state.exithook})
+    for (KeyBinding* hook : {&hook_state.cmdhook, &hook_state.readhook, &hook_state.writehook,
+                             &hook_state.bufhook, &hook_state.exbhook, &hook_state.exithook})
         *hook = KeyBinding{0, BIND_COMMAND, nop, nullptr};
-    core_state.wraphook = KeyBinding{0, BIND_COMMAND, find_command("wrap-word"), nullptr};
+    hook_state.wraphook = KeyBinding{0, BIND_COMMAND, find_command("wrap-word"), nullptr};
     Buffer* main_buffer = find_buffer(first_buffer_name, true, 0);
     Buffer* buffers = find_buffer("[Buffers]", true, BF_INVISIBLE);
     find_buffer("[Screens]", true, BF_INVISIBLE);
@@ -111,7 +117,6 @@ void init_editor(const char* first_buffer_name) {
     screen->active_window = screen->first_window;
     window_state.current_window = screen->first_window;
     text_state.current_view = screen->first_window;
-    window_state.window_list = screen->first_window;
 }
 
 void process_command_line(int argc, char** argv) {
@@ -171,8 +176,7 @@ void process_command_line(int argc, char** argv) {
             case 'r': core_state.restricted = true; break;
             case 's':
                 search_requested = true;
-                core_state.pending_search = std::string(value.substr(0, SEARCH_TEXT_MAX));
-                set_search_pattern(core_state.pending_search);
+                set_search_pattern(value.substr(0, SEARCH_TEXT_MAX));
                 break;
             default: break;
             }
@@ -249,7 +253,7 @@ int editor_run() {
     while (true) {
         editor_loop();
         core_state.exit_requested = false;
-        run_hook(core_state.exithook);
+        run_hook(hook_state.exithook);
         if (core_state.gflags & GF_EXIT) break;
         core_state.exit_requested = false;
     }

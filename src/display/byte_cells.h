@@ -1,9 +1,13 @@
 // How a byte of text is drawn: the cells it becomes and the columns it takes. The
 // display draws by these rules and the column helpers count by them, so a cursor
 // placed by a column always lands on the cell drawn for its byte. The rules are
-// pure and inline (they run once per byte drawn or counted) and include nothing, so
-// any layer may use them; only draw_rules, which reads the settings, is the display's.
+// pure and inline (they run once per byte drawn or counted) and include nothing but
+// <cstdint>, so any layer may use them; draw_rules, which reads the settings, and
+// display_column, which counts a line by them, are the display's.
 #pragma once
+#include <cstdint>
+
+struct Line;
 
 // The settings the rules depend on.
 struct DrawRules {
@@ -12,6 +16,10 @@ struct DrawRules {
 };
 // The settings in use now (the display's $hardtab and $disphigh).
 DrawRules draw_rules();
+// The display column of byte `offset` of a line: the columns its bytes before the
+// offset take by the rules in use (the display places the cursor and the highlight
+// by it, the column commands count by it).
+int display_column(const Line* line, int32_t offset);
 
 // Bytes below 32 and DEL are shown as "^" and a letter.
 constexpr bool byte_is_control(unsigned char c) { return c < 32 || c == 127; }

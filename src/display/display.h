@@ -53,8 +53,9 @@ struct DisplayState {
     int image_width = 0;             // characters per row of both images
     bool cursor_on_message_line = false;  // the last cursor move went to the message line
 };
-extern DisplayState display_state;
+extern DisplayState& display_state;  // in the editor record (core/editor_record.h)
 
+// FALSE when the screen images cannot be allocated.
 int display_open();
 void display_close();
 int update_display(bool force);

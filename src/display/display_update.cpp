@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <new>
 
-#include "commands/columns.h"
-#include "core/editor.h"
 #include "core/status.h"
+#include "display/byte_cells.h"
 #include "display/display.h"
+#include "display/display_services.h"
 #include "display/drivers/terminal.h"
 #include "display/message.h"
 #include "display/window.h"
@@ -105,8 +105,7 @@ int display_open() {
     } catch (const std::bad_alloc&) {
         ds.virtual_screen.clear();
         ds.physical_screen.clear();
-        request_exit(1);
-        return TRUE;
+        return FALSE;  // start-up then ends with exit status 1
     }
     for (VirtualRow& p : ds.physical_screen) p.row_flags = ROW_INVALID;
     ds.tracked_row = ds.tracked_column = TRACK_UNKNOWN;
@@ -265,7 +264,7 @@ void update_cursor_position() {
         offset = std::max(window_dot_row(w), 0);
     }
     ds.cursor_row = w->top_row + offset;
-    ds.cursor_column = current_column() - w->first_column;
+    ds.cursor_column = display_column(w->dot_line, w->dot_offset) - w->first_column;
     int jump = std::clamp(ds.hjump, 1, std::max(t.columns - 1, 1));
     while (ds.cursor_column < 0) {
         int steps = (-ds.cursor_column + jump - 1) / jump;
@@ -297,7 +296,7 @@ void update_cursor_position() {
 void restore_extended_rows() {
     auto& ds = display_state;
     TerminalDriver& t = terminal();
-    for (Window* w = window_state.window_list; w; w = w->next) {
+    for (Window* w = window_list(); w; w = w->next) {
         int rows = window_rows(w);
         bool any = false;
         for (int k = 0; k < rows && !any; ++k)
@@ -525,13 +524,13 @@ int update_display(bool force) {
     auto& ds = display_state;
     TerminalDriver& t = terminal();
     if (!ds.opened || ds.in_update) return TRUE;
-    if (!force && (t.type_ahead() || core_state.macro_mode == MACRO_PLAY)) return TRUE;
+    if (!force && (t.type_ahead() || display_services.keys_replaying())) return TRUE;
     Window* current = window_state.current_window;
-    if (!window_state.window_list || !current || !current->buffer) return TRUE;
+    if (!window_list() || !current || !current->buffer) return TRUE;
     {
         UpdateGuard guard;
         display_grow_images();
-        for (Window* w = window_state.window_list; w; w = w->next) {
+        for (Window* w = window_list(); w; w = w->next) {
             if (w->flags == 0) continue;
             reframe(w);
             if ((w->flags & ~WIN_MODELINE) == WIN_EDITED)
@@ -553,7 +552,7 @@ int update_display(bool force) {
         compute_highlight();
         restore_extended_rows();
         if (ds.screen_garbled) {
-            if (core_state.gflags & GF_NO_REPAINT)
+            if (display_services.repaint_suppressed())
                 ds.screen_garbled = false;
             else
                 repaint_all();

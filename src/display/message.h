@@ -17,7 +17,7 @@ struct MessageState {
     std::string shown;             // the characters on the message line from column 0
 };
 constexpr size_t LASTMESG_MAX = 255;
-extern MessageState message_state;
+extern MessageState& message_state;  // in the editor record (core/editor_record.h)
 
 // One argument of write_message: a number or a text.
 struct MessageArg {

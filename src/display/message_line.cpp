@@ -8,8 +8,6 @@
 #include "display/drivers/terminal.h"
 #include "display/message.h"
 
-MessageState message_state;
-
 namespace {
 
 void set_message_colours() {

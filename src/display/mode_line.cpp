@@ -2,8 +2,8 @@
 #include <ctime>
 #include <string>
 
-#include "commands/columns.h"
 #include "core/status.h"
+#include "display/byte_cells.h"
 #include "display/display.h"
 #include "display/drivers/terminal.h"
 #include "display/window.h"
@@ -67,7 +67,7 @@ void update_mode_line(Window* w) {
     if (w->first_column > 0) text += "[<" + std::to_string(w->first_column) + "]";
     if (ds.posflag && current)
         text += "L:" + std::to_string(line_number(w->buffer, w->dot_line)) + " C:" +
-                std::to_string(current_column()) + " ";
+                std::to_string(display_column(w->dot_line, w->dot_offset)) + " ";
     text += "(";
     bool first = true;
     for (int m = 0; m < MODE_COUNT; ++m) {

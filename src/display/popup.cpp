@@ -1,7 +1,7 @@
 // Pop-up lists: a buffer's lines drawn over the whole screen, page by page.
-#include "core/editor.h"
 #include "core/status.h"
 #include "display/display.h"
+#include "display/display_services.h"
 #include "display/drivers/terminal.h"
 #include "display/message.h"
 #include "display/window.h"
@@ -62,13 +62,12 @@ bool wait_for_space(const Line* first, const Line* end, const Line*& last, bool 
     ds.popup_last = last;
     ds.popup_end = end;
     ds.popup_owns_message = owns_message;
-    int key = read_key();
+    int key = display_services.read_key();
     last = ds.popup_last;
     ds.popup_first = ds.popup_last = ds.popup_end = nullptr;
     ds.popup_owns_message = false;
     if (key == ' ') return true;
-    core_state.pending_key = key;
-    core_state.pending_key_waiting = true;
+    display_services.unread_key(key);
     return false;
 }
 

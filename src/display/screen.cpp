@@ -10,12 +10,10 @@
 #include "display/window.h"
 #include "text/memory.h"
 
-ScreenState screen_state;
-
 namespace {
 
-void free_screen(Screen* s, Window* first) {
-    for (Window* w = first; w;) {
+void free_screen(Screen* s) {
+    for (Window* w = s->first_window; w;) {
         Window* next = w->next;
         window_free(w);
         w = next;
@@ -58,7 +56,6 @@ Screen* make_screen(std::string_view name, Buffer* buffer) {
     s->first_window = s->active_window = w;
     if (!screen_state.screen_list) {
         screen_state.screen_list = s;
-        window_state.window_list = w;
         window_state.current_window = w;
         text_state.current_view = w;
         text_state.current_buffer = buffer;
@@ -90,7 +87,6 @@ int switch_screen(Screen* screen, bool announce) {
             update_physical(true);
         }
         shown->active_window = window_state.current_window;
-        shown->first_window = window_state.window_list;
         shown->row_origin = t.row_origin;
         shown->column_origin = t.column_origin;
         shown->rows = t.rows;
@@ -101,7 +97,6 @@ int switch_screen(Screen* screen, bool announce) {
     if (*link) *link = screen->next;
     screen->next = screen_state.screen_list;
     screen_state.screen_list = screen;
-    window_state.window_list = screen->first_window;
     window_state.current_window = screen->active_window ? screen->active_window : screen->first_window;
     text_state.current_view = window_state.current_window;
     text_state.current_buffer = window_state.current_window ? window_state.current_window->buffer : nullptr;
@@ -127,7 +122,7 @@ void check_screen_size() {
         display_state.screen_garbled = true;
     }
     // Its windows are laid out again when they do not end on the message line.
-    Window* last = window_state.window_list;
+    Window* last = window_list();
     while (last && last->next) last = last->next;
     if (last && last->top_row + last->text_rows != t.rows - 1) {
         window_fit_rows(t.rows);
@@ -137,16 +132,12 @@ void check_screen_size() {
 
 void free_all_screens() {
     Screen* s = screen_state.screen_list;
-    bool first = true;
     while (s) {
         Screen* next = s->next;
-        Window* windows = first && window_state.window_list ? window_state.window_list : s->first_window;
-        free_screen(s, windows);
-        first = false;
+        free_screen(s);
         s = next;
     }
     screen_state.screen_list = nullptr;
-    window_state.window_list = nullptr;
     window_state.current_window = nullptr;
     text_state.current_view = nullptr;
     window_state.saved_window = nullptr;

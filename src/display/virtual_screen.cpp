@@ -7,24 +7,22 @@
 #include "display/drivers/terminal.h"
 #include "text/buffer.h"
 
-DisplayState display_state;
-
 namespace {
 
-void store_at(int column, char c) {
-    auto& ds = display_state;
+// The display state comes in from the caller: these run for every cell drawn, and
+// the caller has already found the record.
+void store_at(DisplayState& ds, int column, char c) {
     if (ds.vt_row < 0 || ds.vt_row >= static_cast<int>(ds.virtual_screen.size())) return;
     std::string& text = ds.virtual_screen[ds.vt_row].text;
     if (column >= 0 && column < static_cast<int>(text.size())) text[column] = c;
 }
 
 // One cell at the write position; past the last column it only shows "$" there.
-void put_plain(int byte) {
-    auto& ds = display_state;
+void put_plain(DisplayState& ds, int byte) {
     if (ds.vt_column >= terminal().columns) {
-        store_at(terminal().columns - 1, '$');
+        store_at(ds, terminal().columns - 1, '$');
     } else if (ds.vt_column >= 0) {
-        store_at(ds.vt_column, static_cast<char>(byte));
+        store_at(ds, ds.vt_column, static_cast<char>(byte));
     }
     ++ds.vt_column;
 }
@@ -44,22 +42,22 @@ void virtual_put(int byte) {
         // Tab stops count from the start of the line, hidden columns included.
         long long stop = next_tab_stop(ds.tab_base + ds.vt_column, text_state.hardtab) - ds.tab_base;
         do {
-            put_plain(' ');
+            put_plain(ds, ' ');
         } while (ds.vt_column < stop && ds.vt_column <= columns);
         return;
     }
     if (ds.vt_column >= columns) {
-        put_plain('$');
+        put_plain(ds, '$');
         return;
     }
     ByteCells cells = byte_cells(static_cast<unsigned char>(byte), ds.disphigh);
-    for (int i = 0; i < cells.count; ++i) put_plain(cells.cell[i]);
+    for (int i = 0; i < cells.count; ++i) put_plain(ds, cells.cell[i]);
 }
 
 void virtual_erase_eol() {
     auto& ds = display_state;
     int columns = terminal().columns;
-    for (int c = std::max(ds.vt_column, 0); c < columns; ++c) store_at(c, ' ');
+    for (int c = std::max(ds.vt_column, 0); c < columns; ++c) store_at(ds, c, ' ');
     if (ds.vt_column < columns) ds.vt_column = columns;
 }
 

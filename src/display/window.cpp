@@ -10,14 +10,12 @@
 #include "display/window.h"
 #include "text/memory.h"
 
-WindowState window_state;
-
 void flag_mode_lines() {
-    for (Window* w = window_state.window_list; w; w = w->next) w->flags |= WIN_MODELINE;
+    for (Window* w = window_list(); w; w = w->next) w->flags |= WIN_MODELINE;
 }
 
 void flag_all_windows() {
-    for (Window* w = window_state.window_list; w; w = w->next) w->flags |= WIN_REDRAW | WIN_MODELINE;
+    for (Window* w = window_list(); w; w = w->next) w->flags |= WIN_REDRAW | WIN_MODELINE;
 }
 
 void window_attach(Window* window, Buffer* buffer) { view_attach(window, buffer); }
@@ -59,25 +57,25 @@ int current_window_line() {
 
 int current_window_number() {
     int n = 1;
-    for (Window* w = window_state.window_list; w; w = w->next, ++n)
+    for (Window* w = window_list(); w; w = w->next, ++n)
         if (w == window_state.current_window) return n;
     return 0;
 }
 
 int window_count() {
     int n = 0;
-    for (Window* w = window_state.window_list; w; w = w->next) ++n;
+    for (Window* w = window_list(); w; w = w->next) ++n;
     return n;
 }
 
 int show_buffer(Buffer* bp) {
     if (!bp) return FALSE;
     bool shown = false;
-    for (Window* w = window_state.window_list; w; w = w->next) shown |= w->buffer == bp;
+    for (Window* w = window_list(); w; w = w->next) shown |= w->buffer == bp;
     if (!shown) {
         if (message_state.popflag) return popup_list(bp);
-        if (!window_state.window_list->next && cmd_split_current_window(FALSE, 1) != TRUE) return FALSE;
-        Window* target = window_state.window_list;
+        if (!window_list()->next && cmd_split_current_window(FALSE, 1) != TRUE) return FALSE;
+        Window* target = window_list();
         while (target && target == window_state.current_window) target = target->next;
         if (!target) return FALSE;
         window_release_buffer(target);
@@ -97,7 +95,7 @@ int show_buffer(Buffer* bp) {
 }
 
 void window_fit_rows(int rows) {
-    Window* first = window_state.window_list;
+    Window* first = window_list();
     if (!first) return;
     // Keep the windows that still get a text row above their mode line.
     Window* last = first;
@@ -113,7 +111,6 @@ void window_fit_rows(int rows) {
     if (!window_state.current_window) window_state.current_window = first;
     text_state.current_view = window_state.current_window;
     text_state.current_buffer = window_state.current_window->buffer;
-    if (Screen* s = current_screen()) s->first_window = first;
 }
 
 namespace {
@@ -122,7 +119,7 @@ namespace {
 // the text rows they had, each keeping at least one; windows at the bottom that
 // cannot have a row and a mode line go first (one always stays).
 void window_scale_rows(int rows) {
-    Window* first = window_state.window_list;
+    Window* first = window_list();
     if (!first || rows < 2) return;
     for (;;) {
         int count = 0;
@@ -145,14 +142,14 @@ void window_scale_rows(int rows) {
     if (available < count) return;
     if (total < 1) total = 1;
     int given = 0;
-    for (Window* w = window_state.window_list; w; w = w->next) {
+    for (Window* w = window_list(); w; w = w->next) {
         w->text_rows = std::max(1, static_cast<int>(w->text_rows * static_cast<long>(available) / total));
         given += w->text_rows;
     }
     // Rounding leaves rows over (or, after the one-row minimum, short): the
     // difference goes to or comes from the largest windows.
     while (given != available) {
-        Window* largest = window_state.window_list;
+        Window* largest = window_list();
         for (Window* w = largest->next; w; w = w->next)
             if (w->text_rows > largest->text_rows) largest = w;
         if (given < available) {
@@ -165,7 +162,7 @@ void window_scale_rows(int rows) {
         }
     }
     int top = 0;
-    for (Window* w = window_state.window_list; w; w = w->next) {
+    for (Window* w = window_list(); w; w = w->next) {
         w->top_row = top;
         top += w->text_rows + 1;
     }
@@ -186,7 +183,7 @@ void window_fit_screen() {
     display_state.hjump = std::clamp(display_state.hjump, 1, std::max(n - 1, 1));
     t.row_origin = std::clamp(t.row_origin, 0, std::max(t.max_rows - t.rows, 0));
     t.column_origin = std::clamp(t.column_origin, 0, std::max(t.max_columns - t.columns, 0));
-    for (Window* w = window_state.window_list; w; w = w->next) w->flags |= WIN_MOVED | WIN_REDRAW | WIN_MODELINE;
+    for (Window* w = window_list(); w; w = w->next) w->flags |= WIN_MOVED | WIN_REDRAW | WIN_MODELINE;
     display_state.screen_garbled = true;
     // Every screen takes the new size: the shown one now, the others are laid
     // out again when they are next shown.

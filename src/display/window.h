@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/status.h"
+#include "display/screen.h"
 #include "text/buffer.h"
 #include "text/view.h"
 
@@ -18,13 +19,19 @@ struct Window : View {
     int background = 0;
 };
 
-// Window list globals of the current screen.
+// The current window of the shown screen and the one save-window saved.
 struct WindowState {
-    Window* window_list = nullptr;    // first window of the current screen
     Window* current_window = nullptr;
     Window* saved_window = nullptr;   // save-window
 };
-extern WindowState window_state;
+extern WindowState& window_state;  // in the editor record (core/editor_record.h)
+
+// The windows of the shown screen, top to bottom: the screen owns its list, and this
+// is the one way to it (nullptr before the first screen is made).
+inline Window* window_list() {
+    Screen* s = current_screen();
+    return s ? s->first_window : nullptr;
+}
 
 void flag_mode_lines();
 void flag_all_windows();
@@ -74,12 +81,7 @@ int cmd_change_screen_width(int f, int n);
 int cmd_change_screen_column(int f, int n);
 int cmd_change_screen_row(int f, int n);
 
-#include "display/screen.h"
-
 template <typename F> void for_each_window(F fn) {
-    for (Screen* s = screen_state.screen_list; s; s = s->next) {
-        Window* first = (s == screen_state.screen_list && window_state.window_list)
-                            ? window_state.window_list : s->first_window;
-        for (Window* w = first; w; w = w->next) fn(w);
-    }
+    for (Screen* s = screen_state.screen_list; s; s = s->next)
+        for (Window* w = s->first_window; w; w = w->next) fn(w);
 }

@@ -3,7 +3,6 @@
 #include <new>
 
 #include "commands/movement.h"
-#include "core/editor.h"
 #include "core/status.h"
 #include "display/display.h"
 #include "display/drivers/terminal.h"
@@ -28,18 +27,17 @@ Line* lines_back(Line* lp, const Line* header, long n) {
 
 Window* window_above(Window* w) {
     Window* prev = nullptr;
-    for (Window* p = window_state.window_list; p && p != w; p = p->next) prev = p;
+    for (Window* p = window_list(); p && p != w; p = p->next) prev = p;
     return prev;
 }
 
 Window* last_window() {
-    Window* w = window_state.window_list;
+    Window* w = window_list();
     while (w && w->next) w = w->next;
     return w;
 }
 
 void set_first_window(Window* w) {
-    window_state.window_list = w;
     if (Screen* s = current_screen()) s->first_window = w;
 }
 
@@ -72,13 +70,13 @@ int cmd_next_window(int f, int n) {
             write_message("Window number out of range");
             return FALSE;
         }
-        Window* w = window_state.window_list;
+        Window* w = window_list();
         while (--n > 0) w = w->next;
         select_window(w);
         return TRUE;
     }
     Window* w = window_state.current_window->next;
-    select_window(w ? w : window_state.window_list);
+    select_window(w ? w : window_list());
     return TRUE;
 }
 
@@ -116,8 +114,8 @@ int cmd_move_window_up(int, int n) {
 
 int cmd_delete_other_windows(int, int) {
     Window* current = window_state.current_window;
-    while (window_state.window_list != current) {
-        Window* gone = window_state.window_list;
+    while (window_list() != current) {
+        Window* gone = window_list();
         set_first_window(gone->next);
         window_free(gone);
     }
@@ -134,12 +132,12 @@ int cmd_delete_other_windows(int, int) {
 
 int cmd_delete_window(int, int) {
     Window* current = window_state.current_window;
-    if (!window_state.window_list->next) {
+    if (!window_list()->next) {
         write_message("Can not delete this window");
         return FALSE;
     }
     Window* heir = nullptr;
-    for (Window* w = window_state.window_list; w; w = w->next) {
+    for (Window* w = window_list(); w; w = w->next) {
         if (w == current) continue;
         if (current->top_row == 0 ? w->top_row == current->text_rows + 1
                                   : w->top_row + w->text_rows == current->top_row - 1) {
@@ -150,7 +148,7 @@ int cmd_delete_window(int, int) {
     if (!heir) return FALSE;
     if (current->top_row == 0) heir->top_row = 0;
     heir->text_rows += current->text_rows + 1;
-    if (window_state.window_list == current) {
+    if (window_list() == current) {
         set_first_window(current->next);
     } else {
         window_above(current)->next = current->next;
@@ -229,7 +227,7 @@ int cmd_split_current_window(int f, int n) {
 int cmd_grow_window(int f, int n) {
     if (n < 0) return cmd_shrink_window(f, -n);
     Window* current = window_state.current_window;
-    if (!window_state.window_list->next) {
+    if (!window_list()->next) {
         write_message("Only one window");
         return FALSE;
     }
@@ -256,7 +254,7 @@ int cmd_grow_window(int f, int n) {
 int cmd_shrink_window(int f, int n) {
     if (n < 0) return cmd_grow_window(f, -n);
     Window* current = window_state.current_window;
-    if (!window_state.window_list->next) {
+    if (!window_list()->next) {
         write_message("Only one window");
         return FALSE;
     }
@@ -306,7 +304,7 @@ int cmd_save_window(int, int) {
 }
 
 int cmd_restore_window(int, int) {
-    for (Window* w = window_state.window_list; w; w = w->next) {
+    for (Window* w = window_list(); w; w = w->next) {
         if (w == window_state.saved_window) {
             select_window(w);
             return TRUE;
@@ -342,7 +340,7 @@ int cmd_change_screen_width(int f, int n) {
     t.margin = n / 10;
     t.scroll_size = n - 2 * (n / 10);
     display_state.hjump = std::clamp(display_state.hjump, 1, n - 1);
-    for (Window* w = window_state.window_list; w; w = w->next) w->flags |= WIN_MOVED | WIN_REDRAW | WIN_MODELINE;
+    for (Window* w = window_list(); w; w = w->next) w->flags |= WIN_MOVED | WIN_REDRAW | WIN_MODELINE;
     display_state.screen_garbled = true;
     return TRUE;
 }

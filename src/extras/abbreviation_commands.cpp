@@ -2,7 +2,8 @@
 #include <algorithm>
 #include <string>
 
-#include "core/editor.h"
+#include "core/command_core.h"
+#include "core/editor_buffers.h"
 #include "display/message.h"
 #include "display/window.h"
 #include "extras/abbreviations.h"

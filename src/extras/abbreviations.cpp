@@ -5,7 +5,8 @@
 #include <new>
 
 #include "commands/columns.h"
-#include "core/editor.h"
+#include "core/command_core.h"
+#include "core/hooks.h"
 #include "display/message.h"
 #include "display/window.h"
 #include "macro/macro_services.h"
@@ -13,7 +14,6 @@
 #include "text/line.h"
 #include "text/undo.h"
 
-AbbrevState abbrev_state;
 
 namespace {
 
@@ -43,13 +43,13 @@ bool word_stands_before_dot(std::string_view word) {
 // A space of the expansion beyond the fill column wraps as a typed one does.
 bool wraps_before_space() {
     const Buffer* b = text_state.current_buffer;
-    return (b->modes & MD_WRAP) && core_state.fillcol > 0 && current_column() > core_state.fillcol;
+    return (b->modes & MD_WRAP) && word_state.fillcol > 0 && current_column() > word_state.fillcol;
 }
 
 // The wrap hook, but a command hook without the undo boundary that execute_binding
 // writes before it: the whole expansion stays one undo step.
 void run_wrap_hook() {
-    const KeyBinding& hook = core_state.wraphook;
+    const KeyBinding& hook = hook_state.wraphook;
     if (hook.kind == BIND_COMMAND && hook.command) run_command(*hook.command, FALSE, 1);
     else run_hook(hook);
 }

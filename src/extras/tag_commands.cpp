@@ -6,11 +6,12 @@
 
 #include "commands/columns.h"
 #include "commands/movement.h"
-#include "core/editor.h"
+#include "core/editor_buffers.h"
 #include "display/message.h"
 #include "display/window.h"
 #include "extras/tag_commands.h"
 #include "extras/tags_file.h"
+#include "files/buffer_naming.h"
 #include "files/file_commands.h"
 #include "files/file_io.h"
 #include "prompts/prompt.h"

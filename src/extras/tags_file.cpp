@@ -12,7 +12,6 @@
 #include "display/message.h"
 #include "text/buffer.h"
 
-TagState tag_state;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "files/file_commands.h"
+#include "files/buffer_naming.h"
 #include "files/file_io.h"
 #include "text/buffer.h"
 

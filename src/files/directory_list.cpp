@@ -6,8 +6,6 @@
 
 #include <algorithm>
 
-DirectoryListState directory_list_state;
-
 namespace {
 
 // Follows symbolic links, so a link to a directory completes like a directory.

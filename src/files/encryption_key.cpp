@@ -14,8 +14,10 @@ std::string encipher_key(std::string_view typed) {
     return key;
 }
 
-int cmd_set_encryption_key(int, int) {
-    Buffer* buffer = text_state.current_buffer;
+namespace {
+
+// Asks for the buffer's key and keeps it in its enciphered form.
+int ask_encryption_key(Buffer* buffer) {
     if (!buffer) return FALSE;
     // The key is typed blind: nothing of it reaches the screen.
     bool disinp = message_state.disinp;
@@ -33,12 +35,15 @@ int cmd_set_encryption_key(int, int) {
     return TRUE;
 }
 
-int prepare_encryption() {
+}  // namespace
+
+int cmd_set_encryption_key(int, int) { return ask_encryption_key(text_state.current_buffer); }
+
+int prepare_encryption(Buffer* buffer) {
     file_state.crypt_active = false;
-    Buffer* buffer = text_state.current_buffer;
     if (!buffer || !(buffer->modes & MD_CRYPT)) return TRUE;
     if (buffer->key.empty()) {
-        int status = cmd_set_encryption_key(FALSE, 1);
+        int status = ask_encryption_key(buffer);
         if (status != TRUE) return status;
     }
     file_state.crypt_active = true;

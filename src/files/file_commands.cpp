@@ -8,12 +8,16 @@
 #include <iterator>
 #include <optional>
 
-#include "core/editor.h"
+#include "core/command_core.h"
+#include "core/editor_buffers.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "display/window.h"
+#include "files/buffer_naming.h"
 #include "files/directory_list.h"
 #include "files/file_io.h"
+#include "files/file_read.h"
+#include "files/file_write.h"
 #include "macro/command_line.h"
 #include "prompts/prompt.h"
 #include "text/buffer.h"
@@ -70,16 +74,6 @@ bool changed_on_disk(const Buffer* buffer) {
 }
 
 }  // namespace
-
-int read_file_guarded(const std::string& file_name) {
-    int status = read_file_into_buffer(file_name);
-    Buffer* buffer = text_state.current_buffer;
-    if (status != TRUE && buffer && buffer->file_name == file_name &&
-        buffer->header_line->next == buffer->header_line &&
-        file_exists(file_name))
-        buffer->flags |= BF_TRUNCATED;
-    return status;
-}
 
 int visit_file(std::string file_name) {
     // A directory is no text to edit: refuse it before a buffer is made for it
@@ -152,10 +146,9 @@ int cmd_insert_file(int, int) {
     return status;
 }
 
-int cmd_save_file(int, int) {
-    Buffer* buffer = text_state.current_buffer;
+int save_buffer(Buffer* buffer) {
     if (!buffer) return FALSE;
-    if (in_view_mode()) return refuse_in_view_mode();
+    if (buffer->modes & MD_VIEW) return refuse_in_view_mode();
     if (!(buffer->flags & BF_CHANGED)) return TRUE;
     if (buffer->file_name.empty()) {
         write_message("No file name");
@@ -173,17 +166,19 @@ int cmd_save_file(int, int) {
             return FALSE;
         }
     }
-    int status = write_buffer_to_file(buffer->file_name, "w");
+    int status = write_buffer_to_file(buffer, buffer->file_name, "w");
     if (status == TRUE) mark_saved(buffer);
     return status;
 }
+
+int cmd_save_file(int, int) { return save_buffer(text_state.current_buffer); }
 
 int cmd_write_file(int, int) {
     Buffer* buffer = text_state.current_buffer;
     if (!buffer) return FALSE;
     auto name = ask_file_name("Write file: ", CompletionAnswer::on_enter);
     if (!name) return FALSE;
-    int status = write_buffer_to_file(*name, "w");
+    int status = write_buffer_to_file(buffer, *name, "w");
     if (status == TRUE) {
         buffer->file_name = *name;
         mark_saved(buffer);
@@ -198,7 +193,7 @@ int cmd_append_file(int, int) {
     if (!name) return FALSE;
     // The buffer's own file is not written, so its changes are still unsaved: the
     // changed flag stays, and leaving the editor still warns about them.
-    int status = write_buffer_to_file(*name, "a");
+    int status = write_buffer_to_file(buffer, *name, "a");
     if (status == TRUE) flag_mode_lines();
     return status;
 }

@@ -20,8 +20,6 @@
 #include "display/message.h"
 #include "text/memory.h"
 
-FileState file_state;
-
 namespace {
 
 constexpr size_t BLOCK_SIZE = 128 * 1024;
@@ -59,6 +57,8 @@ struct OpenFile {
     Block block;
     size_t pos = 0, end = 0;    // reading: unread bytes; writing: end = bytes held
     size_t mark = 0;            // reading: offset of the first control-Z in the block, or end
+    bool encipher = false;      // writing: lines are enciphered (the cipher's setting at open)
+    std::string line_end;       // writing: what ends each line ($lterm at open, or LF)
     OpenFile() = default;
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
@@ -251,6 +251,8 @@ FileStatus file_adopt_write(int fd) {
     open_file = std::make_unique<OpenFile>();
     open_file->fd = fd;
     open_file->writing = true;
+    open_file->encipher = file_state.crypt_active;
+    open_file->line_end = file_state.lterm.empty() ? std::string("\n") : file_state.lterm;
     // An adopted output is a save, fsync'ed when complete. Appends start at the end.
     open_file->sync_ahead = true;
     off_t at = lseek(fd, 0, SEEK_CUR);
@@ -293,9 +295,8 @@ FileStatus file_close() {
 FileStatus file_put_line(const char* text, int32_t length) {
     if (!open_file || !open_file->writing) return FILE_ERROR;
     OpenFile& file = *open_file;
-    if (length > 0) put_bytes(file, text, static_cast<size_t>(length), file_state.crypt_active);
-    if (file_state.lterm.empty()) put_bytes(file, "\n", 1, false);
-    else put_bytes(file, file_state.lterm.data(), file_state.lterm.size(), false);
+    if (length > 0) put_bytes(file, text, static_cast<size_t>(length), file.encipher);
+    put_bytes(file, file.line_end.data(), file.line_end.size(), false);
     if (file.failed) {
         write_message("Write I/O error");
         return FILE_ERROR;

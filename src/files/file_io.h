@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+struct Buffer;
+
 enum FileStatus { FILE_OK = 0, FILE_NOT_FOUND = 1, FILE_END = 2, FILE_ERROR = 3,
                   FILE_NO_MEMORY = 4 };
 
@@ -40,7 +42,7 @@ struct FileState {
     int io_errno = 0;           // errno of the last failed read, write, sync or close
     SaveFault save_fault = SaveFault::NONE;  // test hook: this save step fails
 };
-extern FileState file_state;
+extern FileState& file_state;  // in the editor record (core/editor_record.h)
 
 // FILE_OK, or FILE_NOT_FOUND (no message) when the file cannot be opened as a
 // regular file; file_state.open_error then says why, empty when it does not exist.
@@ -67,7 +69,9 @@ void file_io_reset();
 
 void crypt_text(char* text, int32_t length);
 void crypt_reset();
-int prepare_encryption();
+// Readies the cipher for a transfer of the buffer's file (asking for its key when it
+// has none yet); the cipher stays off for a buffer not in CRYPT mode.
+int prepare_encryption(Buffer* buffer);
 // Stores a typed key in its enciphered form (set-encryption-key and "-k").
 std::string encipher_key(std::string_view typed);
 int cmd_set_encryption_key(int f, int n);

@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/editor.h"
+#include "core/editor_buffers.h"
+#include "core/hooks.h"
+#include "display/drivers/terminal.h"
 #include "display/message.h"
 #include "display/window.h"
-#include "files/file_commands.h"
 #include "files/file_io.h"
+#include "files/file_read.h"
+#include "files/file_write.h"
 #include "files/save_backup.h"
 #include "text/buffer.h"
 #include "text/line.h"
@@ -97,8 +100,8 @@ int read_file_into_buffer(const std::string& file_name) {
     buffer->file_name = file_name;
     buffer->file_identity_name.clear();
     buffer->file_size = -1;
-    run_hook(core_state.readhook);
-    status = prepare_encryption();
+    run_hook(hook_state.readhook);
+    status = prepare_encryption(buffer);
     if (status != TRUE) return status;
 
     // The terminal stays raw: keys typed meanwhile wait as keys, none raises a signal.
@@ -130,7 +133,7 @@ int read_file_into_buffer(const std::string& file_name) {
     Line* first = buffer->header_line->next;
     buffer->dot_line = first;
     buffer->dot_offset = 0;
-    for (Window* w = window_state.window_list; w; w = w->next) {
+    for (Window* w = window_list(); w; w = w->next) {
         if (w->buffer != buffer) continue;
         w->top_line = first;
         w->dot_line = first;
@@ -153,7 +156,7 @@ int insert_file_at_dot(const std::string& file_name) {
         return FALSE;
     }
     write_message("[Inserting file]");
-    int status = prepare_encryption();
+    int status = prepare_encryption(buffer);
     if (status != TRUE) {
         file_close();
         return status;
@@ -187,8 +190,8 @@ int read_input_into_buffer(Buffer* buffer, int fd, bool (*wait)(int fd)) {
     // The read hook and the key act on the buffer being read; no window shows it yet.
     Buffer* current = text_state.current_buffer;
     text_state.current_buffer = buffer;
-    run_hook(core_state.readhook);
-    int status = prepare_encryption();
+    run_hook(hook_state.readhook);
+    int status = prepare_encryption(buffer);
     text_state.current_buffer = current;
     if (status != TRUE) {
         ::close(fd);

@@ -19,12 +19,15 @@
 #include <cstring>
 #include <vector>
 
-#include "core/editor.h"
+#include "core/hooks.h"
+#include "display/drivers/terminal.h"
 #include "display/message.h"
-#include "files/file_commands.h"
-#include "files/file_io.h"
+#include "files/buffer_naming.h"
 #include "files/file_attributes.h"
+#include "files/file_io.h"
+#include "files/file_write.h"
 #include "files/save_backup.h"
+#include "files/temp_name.h"
 #include "text/buffer.h"
 #include "text/line.h"
 
@@ -334,10 +337,9 @@ std::string resolve_links(const std::string& name) {
     return path;
 }
 
-int write_buffer_to_file(const std::string& file_name, std::string_view mode) {
-    Buffer* buffer = text_state.current_buffer;
+int write_buffer_to_file(Buffer* buffer, const std::string& file_name, std::string_view mode) {
     if (!buffer) return FALSE;
-    run_hook(core_state.writehook);
+    run_hook(hook_state.writehook);
     bool append = !mode.empty() && mode[0] == 'a';
     if (file_name.empty()) {
         write_message("No file name");
@@ -358,7 +360,7 @@ int write_buffer_to_file(const std::string& file_name, std::string_view mode) {
         write_message("File is read-only");
         return FALSE;
     }
-    int status = prepare_encryption();
+    int status = prepare_encryption(buffer);
     if (status != TRUE) return status;
 
     // The terminal stays raw, so keys typed meanwhile wait as keys.

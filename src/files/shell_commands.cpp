@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "core/editor.h"
+#include "core/command_core.h"
+#include "core/editor_buffers.h"
+#include "core/path_search.h"
 #include "display/message.h"
 #include "display/window.h"
 #include "files/captured_text.h"
@@ -92,7 +94,7 @@ template <typename Run> int run_with_pause(Run run) {
 
 // The window of the current screen that shows buffer b, or nullptr.
 Window* window_showing(const Buffer* b) {
-    for (Window* w = window_state.window_list; w; w = w->next)
+    for (Window* w = window_list(); w; w = w->next)
         if (w->buffer == b) return w;
     return nullptr;
 }
@@ -223,7 +225,7 @@ int cmd_pipe_command(int, int) {
         status = switch_to_buffer(command);
         if (status != TRUE) return status;
     }
-    for (Window* w = window_state.window_list; w; w = w->next) w->flags |= WIN_MODELINE;
+    for (Window* w = window_list(); w; w = w->next) w->flags |= WIN_MODELINE;
     std::string outcome = child_outcome_text(result);
     long long count = static_cast<long long>(lines.size());
     write_message("[Output: %D line%s%s%s]", count, count == 1 ? "" : "s", outcome.empty() ? "" : ", ", outcome);

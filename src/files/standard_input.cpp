@@ -1,5 +1,7 @@
 // Standard input read into a buffer. Keys keep coming from the terminal: the driver
 // opens /dev/tty when standard input is not a terminal.
+#include "files/buffer_naming.h"
+#include "files/file_read.h"
 #include "files/standard_input.h"
 
 #include <fcntl.h>
@@ -10,7 +12,8 @@
 #include <cerrno>
 #include <string_view>
 
-#include "core/editor.h"
+#include "core/command_core.h"
+#include "core/key_input.h"
 #include "display/drivers/terminal.h"
 #include "display/message.h"
 #include "files/file_commands.h"

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <string>
 
-#include "core/editor.h"
+#include "core/key_input.h"
 #include "display/display.h"
 #include "display/drivers/terminal.h"
 

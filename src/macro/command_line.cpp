@@ -2,7 +2,7 @@
 #include "macro/command_line.h"
 
 #include "core/bindings.h"
-#include "core/editor.h"
+#include "core/command_core.h"
 #include "display/message.h"
 #include "macro/expression.h"
 #include "macro/macro_services.h"

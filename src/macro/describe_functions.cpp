@@ -1,5 +1,5 @@
 // describe-functions: the function table as a listing buffer.
-#include "core/editor.h"
+#include "core/editor_buffers.h"
 #include "core/status.h"
 #include "display/message.h"
 #include "display/window.h"

@@ -16,11 +16,13 @@
 #include "commands/movement.h"
 #include "commands/region.h"
 #include "core/bindings.h"
-#include "core/editor.h"
+#include "core/command_core.h"
+#include "core/hooks.h"
 #include "core/keys.h"
 #include "display/display.h"
 #include "display/drivers/terminal.h"
 #include "display/message.h"
+#include "display/mouse.h"
 #include "display/screen.h"
 #include "display/window.h"
 #include "extras/abbreviations.h"
@@ -310,12 +312,12 @@ constexpr EditorVariable editor_variables[] = {
     {.name = "abquick", .type = T::truth, .field = TRUTH(abbrev_state.abquick)},
     {.name = "acount", .type = T::number, .field = NUMBER(core_state.acount)},
     {.name = "asave", .type = T::number, .field = NUMBER(core_state.asave)},
-    {.name = "bufhook", .type = T::hook, .field = HOOK(core_state.bufhook)},
+    {.name = "bufhook", .type = T::hook, .field = HOOK(hook_state.bufhook)},
     {.name = "cbflags", .type = T::number, .get = read_cbflags, .set = write_cbflags},
     {.name = "cbufname", .type = T::text, .get = read_cbufname, .set = write_cbufname},
     {.name = "cfname", .type = T::text, .field = TEXT(text_state.current_buffer->file_name),
      .rules = VAR_MODE_LINE, .limit = FILE_NAME_MAX},
-    {.name = "cmdhook", .type = T::hook, .field = HOOK(core_state.cmdhook)},
+    {.name = "cmdhook", .type = T::hook, .field = HOOK(hook_state.cmdhook)},
     {.name = "cmode", .type = T::number, .field = NUMBER(text_state.current_buffer->modes),
      .rules = VAR_MODE_LINE},
     {.name = "curchar", .type = T::number, .get = read_curchar, .set = write_curchar},
@@ -332,11 +334,11 @@ constexpr EditorVariable editor_variables[] = {
     {.name = "disphigh", .type = T::truth, .field = TRUTH(display_state.disphigh),
      .rules = VAR_REDRAW_CHANGE},
     {.name = "dispundo", .type = T::truth, .field = TRUTH(display_state.dispundo)},
-    {.name = "exbhook", .type = T::hook, .field = HOOK(core_state.exbhook)},
-    {.name = "exithook", .type = T::hook, .field = HOOK(core_state.exithook)},
+    {.name = "exbhook", .type = T::hook, .field = HOOK(hook_state.exbhook)},
+    {.name = "exithook", .type = T::hook, .field = HOOK(hook_state.exithook)},
     {.name = "fcol", .type = T::number, .field = NUMBER(window_state.current_window->first_column),
      .rules = VAR_CLAMP | VAR_MODE_LINE | VAR_WINDOW_TEXT, .low = 0, .high = FCOL_MAX},
-    {.name = "fillcol", .type = T::number, .field = NUMBER(core_state.fillcol)},
+    {.name = "fillcol", .type = T::number, .field = NUMBER(word_state.fillcol)},
     {.name = "flicker", .type = T::truth, .field = TRUTH(display_state.flicker)},
     {.name = "fmtlead", .type = T::text, .field = TEXT(movement_state.fmtlead), .limit = 128},
     {.name = "gflags", .type = T::number, .field = NUMBER(core_state.gflags)},
@@ -376,7 +378,7 @@ constexpr EditorVariable editor_variables[] = {
     {.name = "posflag", .type = T::truth, .field = TRUTH(display_state.posflag), .rules = VAR_MODE_LINES},
     {.name = "progname", .type = T::text, .field = CONSTANT("OzminWrite"), .rules = VAR_READ_ONLY},
     {.name = "ram", .type = T::number, .field = CONSTANT("0"), .rules = VAR_READ_ONLY},
-    {.name = "readhook", .type = T::hook, .field = HOOK(core_state.readhook)},
+    {.name = "readhook", .type = T::hook, .field = HOOK(hook_state.readhook)},
     {.name = "region", .type = T::text, .rules = VAR_READ_ONLY, .get = region_value},
     {.name = "replace", .type = T::text, .field = TEXT(search_state.replace), .set = write_replace},
     {.name = "rval", .type = T::text, .field = TEXT(macro_state.rval)},
@@ -400,11 +402,11 @@ constexpr EditorVariable editor_variables[] = {
     {.name = "vscrlbar", .type = T::truth, .field = TRUTH(display_state.vscrlbar)},
     {.name = "wchars", .type = T::text, .field = TEXT(word_state.wchars), .set = write_wchars},
     {.name = "wline", .type = T::number, .get = read_wline, .set = write_wline},
-    {.name = "wraphook", .type = T::hook, .field = HOOK(core_state.wraphook)},
-    {.name = "writehook", .type = T::hook, .field = HOOK(core_state.writehook)},
-    {.name = "xpos", .type = T::number, .field = NUMBER(core_state.xpos)},
+    {.name = "wraphook", .type = T::hook, .field = HOOK(hook_state.wraphook)},
+    {.name = "writehook", .type = T::hook, .field = HOOK(hook_state.writehook)},
+    {.name = "xpos", .type = T::number, .field = NUMBER(mouse_state.xpos)},
     {.name = "yankflag", .type = T::truth, .field = TRUTH(text_state.yankflag)},
-    {.name = "ypos", .type = T::number, .field = NUMBER(core_state.ypos)},
+    {.name = "ypos", .type = T::number, .field = NUMBER(mouse_state.ypos)},
 };
 
 #undef TRUTH

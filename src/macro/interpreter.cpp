@@ -4,7 +4,8 @@
 
 #include <new>
 
-#include "core/editor.h"
+#include "core/command_core.h"
+#include "core/key_input.h"
 #include "display/window.h"
 #include "macro/command_line.h"
 #include "macro/debugger.h"
@@ -73,7 +74,7 @@ void show_failing_line(const MacroExecution& ex) {
     Buffer* b = ex.buffer;
     Line* line = b->header_line->next;
     for (size_t i = 0; i < ex.current && line != b->header_line; ++i) line = line->next;
-    for (Window* w = window_state.window_list; w; w = w->next) {
+    for (Window* w = window_list(); w; w = w->next) {
         if (w->buffer != b) continue;
         w->dot_line = line;
         w->dot_offset = 0;

@@ -2,7 +2,7 @@
 // which line.
 #include <string>
 
-#include "core/editor.h"
+#include "core/command_core.h"
 #include "display/message.h"
 #include "macro/interpreter.h"
 #include "macro/macro_state.h"

@@ -41,5 +41,7 @@ struct MacroState {
     // The debugger.
     bool debug = false;                        // $debug: stop before each line
     std::string track_command;                 // "set %track EXPR", run for each trace line
+    std::string startup_file;           // the startup file found, for the interpreter to run
+                                        //   (empty: none)
 };
-extern MacroState macro_state;
+extern MacroState& macro_state;  // in the editor record (core/editor_record.h)

@@ -1,7 +1,10 @@
 // store-procedure, execute-procedure (run), execute-buffer, execute-file (source).
+#include "files/buffer_naming.h"
+#include "files/file_read.h"
 #include "macro/procedure_commands.h"
 
-#include "core/editor.h"
+#include "core/editor_buffers.h"
+#include "core/path_search.h"
 #include "display/message.h"
 #include "display/window.h"
 #include "files/file_commands.h"

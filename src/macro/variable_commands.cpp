@@ -3,7 +3,8 @@
 
 #include <string>
 
-#include "core/editor.h"
+#include "core/editor_buffers.h"
+#include "core/key_input.h"
 #include "display/display.h"
 #include "display/message.h"
 #include "display/window.h"

@@ -3,7 +3,8 @@
 #include <vector>
 
 #include "core/bindings.h"
-#include "core/editor.h"
+#include "core/command_core.h"
+#include "core/editor_buffers.h"
 #include "display/window.h"
 #include "files/directory_list.h"
 #include "prompts/prompt.h"

@@ -2,7 +2,8 @@
 #include <algorithm>
 #include <string>
 
-#include "core/editor.h"
+#include "core/command_core.h"
+#include "core/key_input.h"
 #include "core/keys.h"
 #include "display/display.h"
 #include "display/message.h"

@@ -1,5 +1,5 @@
 // Yes/no questions: always answered from the keyboard, even under a command line.
-#include "core/editor.h"
+#include "core/key_input.h"
 #include "core/keys.h"
 #include "display/message.h"
 #include "prompts/prompt.h"

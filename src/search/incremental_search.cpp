@@ -6,13 +6,16 @@
 
 #include "commands/editing_commands.h"
 #include "commands/movement.h"
-#include "core/editor.h"
+#include "core/command_core.h"
+#include "core/key_input.h"
 #include "core/keys.h"
 #include "display/display.h"
 #include "display/drivers/terminal.h"
 #include "display/message.h"
+#include "display/mouse.h"
 #include "display/window.h"
 #include "macro/command_line.h"
+#include "macro/macro_state.h"
 #include "prompts/prompt.h"
 #include "search/buffer_cursor.h"
 #include "search/search.h"
@@ -46,8 +49,8 @@ void append_stream_values(std::string& out, int code) {
         out += '\0';
         out += static_cast<char>((code >> 8) & 0xFF);
         if (code & KEY_MOUSE) {
-            out += static_cast<char>(core_state.xpos);
-            out += static_cast<char>(core_state.ypos);
+            out += static_cast<char>(mouse_state.xpos);
+            out += static_cast<char>(mouse_state.ypos);
         }
         out += static_cast<char>(low);
     } else if (code & KEY_CTRL) {
@@ -70,12 +73,12 @@ int pushed_get_char() {
         int c = static_cast<unsigned char>(pushed.bytes[pushed.next++]);
         if (pushed.next == pushed.bytes.size()) {
             // Used up: the terminal is the source again.
-            terminal_state.terminal.get_char = pushed.terminal_get_char;
+            terminal_driver.get_char = pushed.terminal_get_char;
             pushed = PushedBack{};
         }
         return c;
     }
-    terminal_state.terminal.get_char = pushed.terminal_get_char;
+    terminal_driver.get_char = pushed.terminal_get_char;
     int (*get)() = pushed.terminal_get_char;
     pushed = PushedBack{};
     return get();
@@ -97,8 +100,8 @@ void push_back_key(const LastKey& key) {
     }
     pushed.bytes = key.bytes;
     pushed.next = 0;
-    pushed.terminal_get_char = terminal_state.terminal.get_char;
-    terminal_state.terminal.get_char = pushed_get_char;
+    pushed.terminal_get_char = terminal_driver.get_char;
+    terminal_driver.get_char = pushed_get_char;
 }
 
 CommandFunction bound_function(int key) {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/editor.h"
+#include "core/key_input.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

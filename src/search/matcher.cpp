@@ -6,7 +6,7 @@
 
 #include "commands/case_tables.h"
 #include "commands/columns.h"
-#include "core/editor.h"
+#include "core/key_input.h"
 
 namespace {
 

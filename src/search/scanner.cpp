@@ -6,7 +6,7 @@
 #include <new>
 
 #include "commands/case_tables.h"
-#include "core/editor.h"
+#include "core/command_core.h"
 #include "display/message.h"
 #include "display/window.h"
 #include "search/matcher.h"

@@ -3,9 +3,10 @@
 #include <optional>
 
 #include "commands/movement.h"
-#include "core/editor.h"
+#include "core/command_core.h"
 #include "display/message.h"
 #include "macro/command_line.h"
+#include "macro/macro_state.h"
 #include "prompts/prompt.h"
 #include "search/search.h"
 #include "text/buffer.h"

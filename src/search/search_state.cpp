@@ -3,7 +3,6 @@
 
 #include "search/search.h"
 
-SearchState search_state;
 
 void search_reset() {
     // The generation only grows: programs cached for an earlier state never match.

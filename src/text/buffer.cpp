@@ -10,8 +10,6 @@
 #include "text/undo.h"
 #include "text/view.h"
 
-TextState text_state;
-
 const std::array<std::string_view, MODE_COUNT> mode_names = {
     "WRAP", "CMODE", "SPELL", "EXACT", "VIEW", "OVER", "MAGIC", "CRYPT", "ASAVE", "REP", "ABBREV"};
 

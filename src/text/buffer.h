@@ -78,12 +78,8 @@ struct TextState {
     long memory_fail_count = 0;       // test hook: raw allocations still to fail (-1: all)
     int view_refusals = 0;            // edits of a VIEW buffer the primitives refused and
                                       //   the dispatcher has not yet rung the bell for
-    // Asked now and then by long counted work: true when the user asked to stop (the
-    // work then answers ABORT). The editor installs its abort-key check; the text model
-    // alone never stops.
-    bool (*abort_requested)() = [] { return false; };
 };
-extern TextState text_state;
+extern TextState& text_state;  // in the editor record (core/editor_record.h)
 
 // True when the current buffer is in VIEW mode: the one test of what may not change it.
 bool in_view_mode();

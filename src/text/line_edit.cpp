@@ -11,6 +11,7 @@
 #include "text/kill_ring.h"
 #include "text/line.h"
 #include "text/line_internal.h"
+#include "text/text_services.h"
 #include "text/undo.h"
 #include "text/view.h"
 
@@ -102,7 +103,7 @@ int insert_counted(int32_t n, int c) {
         int s = insert_run(piece, c, nullptr, n - done);
         if (s != TRUE) return s;
         done += piece;
-        if (done < n && text_state.abort_requested()) return ABORT;
+        if (done < n && text_services.abort_requested()) return ABORT;
     }
     return TRUE;
 }

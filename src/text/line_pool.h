@@ -1,7 +1,8 @@
 // Storage for line records. Most lines are short and a large file has millions of
 // them, so small blocks come in size classes of 8-byte steps, carved from 2 MB
 // chunks (huge pages where the kernel grants them) and kept on per-class free lists;
-// larger blocks go to memory_alloc. Chunks are kept for reuse, never given back.
+// larger blocks go to memory_alloc. Chunks are kept for reuse, never given back, so
+// the pool is no part of the editor record: it outlives a reset of the editor.
 #pragma once
 #include <cstddef>
 

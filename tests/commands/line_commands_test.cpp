@@ -1,10 +1,11 @@
 #include <string>
 
+#include "commands/columns.h"
 #include "commands/dot_helpers.h"
 #include "commands/editing_commands.h"
 #include "commands/movement.h"
 #include "core/bindings.h"
-#include "core/editor.h"
+#include "core/command_core.h"
 #include "core/keys.h"
 #include "display/message.h"
 #include "support/editor_fixture.h"
@@ -52,7 +53,7 @@ TEST_F(LineCommands, NewlineSplitsTheLine) {
 TEST_F(LineCommands, NewlineInWrapAndCModeBreaksPlainly) {
     set_current_text("a very long line that passes the fill column");
     text_state.current_buffer->modes |= MD_WRAP | MD_CMODE;
-    core_state.fillcol = 10;
+    word_state.fillcol = 10;
     cmd_end_of_line(FALSE, 1);
     type_keys("RET");
     EXPECT_EQ(current_text(), "a very long line that passes the fill column\n\n");

@@ -1,7 +1,6 @@
 #include <string>
 
 #include "commands/editing_commands.h"
-#include "core/editor.h"
 #include "display/drivers/terminal.h"
 #include "display/message.h"
 #include "display/window.h"

@@ -3,7 +3,6 @@
 #include "commands/dot_helpers.h"
 #include "commands/indentation.h"
 #include "commands/movement.h"
-#include "core/editor.h"
 #include "display/display.h"
 #include "display/message.h"
 #include "support/editor_fixture.h"

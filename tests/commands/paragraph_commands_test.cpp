@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <string>
 
+#include "commands/columns.h"
 #include "commands/dot_helpers.h"
 #include "commands/movement.h"
 #include "commands/words.h"
-#include "core/editor.h"
 #include "display/display.h"
 #include "display/message.h"
 #include "support/editor_fixture.h"
@@ -66,7 +66,7 @@ TEST_F(ParagraphCommands, FillParagraph) {
     };
     for (const Case& c : cases) {
         set_current_text(c.text);
-        core_state.fillcol = c.fill;
+        word_state.fillcol = c.fill;
         put_dot(c.dot.first, c.dot.second);
         type_keys("M-Q");
         EXPECT_EQ(current_text(), c.result) << c.text;
@@ -80,14 +80,14 @@ TEST_F(ParagraphCommands, FillParagraphEdges) {
     EXPECT_EQ(cmd_fill_paragraph(FALSE, 1), TRUE);  // empty buffer
     EXPECT_EQ(current_text(), "");
     set_current_text("already filled\ntext");
-    core_state.fillcol = 14;
+    word_state.fillcol = 14;
     EXPECT_EQ(cmd_fill_paragraph(FALSE, 1), TRUE);
     EXPECT_EQ(current_text(), "already filled\ntext\n");
     EXPECT_FALSE(text_state.current_buffer->flags & BF_CHANGED);
-    core_state.fillcol = 0;
+    word_state.fillcol = 0;
     EXPECT_EQ(cmd_fill_paragraph(FALSE, 1), FALSE);
     EXPECT_EQ(message_line(), "No fill column set");
-    core_state.fillcol = 5;
+    word_state.fillcol = 5;
     text_state.current_buffer->modes |= MD_VIEW;
     EXPECT_EQ(cmd_fill_paragraph(FALSE, 1), FALSE);
     EXPECT_EQ(message_line(), "[Key illegal in VIEW mode]");
@@ -96,7 +96,7 @@ TEST_F(ParagraphCommands, FillParagraphEdges) {
 
 TEST_F(ParagraphCommands, FillParagraphFromTheEndOfTheBuffer) {
     set_current_text("first\n\nsecond one\nhere");
-    core_state.fillcol = 72;
+    word_state.fillcol = 72;
     cmd_end_of_file(FALSE, 1);
     EXPECT_EQ(cmd_fill_paragraph(FALSE, 1), TRUE);
     EXPECT_EQ(current_text(), "first\n\nsecond one here\n");
@@ -137,7 +137,7 @@ protected:
     void SetUp() override {
         EditorFixture::SetUp();
         text_state.current_buffer->modes |= MD_WRAP;
-        core_state.fillcol = 10;
+        word_state.fillcol = 10;
     }
 };
 

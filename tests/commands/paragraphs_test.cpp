@@ -1,6 +1,5 @@
 #include "commands/dot_helpers.h"
 #include "commands/movement.h"
-#include "core/editor.h"
 #include "support/editor_fixture.h"
 
 namespace {

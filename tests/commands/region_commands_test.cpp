@@ -3,7 +3,6 @@
 #include "commands/dot_helpers.h"
 #include "commands/movement.h"
 #include "commands/region.h"
-#include "core/editor.h"
 #include "display/message.h"
 #include "support/editor_fixture.h"
 #include "text/kill_ring.h"
@@ -373,8 +372,8 @@ TEST_F(RegionCommands, WideningABufferWhoseNarrowedTextIsAllGone) {
 TEST_F(RegionCommands, NarrowingMovesEveryWindowOnTheBuffer) {
     set_current_text(nine);
     type_keys("^X2");  // a second window on the buffer
-    Window* other = window_state.window_list == window_state.current_window ? window_state.current_window->next
-                                                                            : window_state.window_list;
+    Window* other = window_list() == window_state.current_window ? window_state.current_window->next
+                                                                            : window_list();
     ASSERT_NE(other, nullptr);
     ASSERT_EQ(other->buffer, window_state.current_window->buffer);
     other->dot_line = nth_line(9);

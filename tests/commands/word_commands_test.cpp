@@ -4,7 +4,6 @@
 #include "commands/dot_helpers.h"
 #include "commands/movement.h"
 #include "commands/words.h"
-#include "core/editor.h"
 #include "display/message.h"
 #include "support/editor_fixture.h"
 #include "text/kill_ring.h"

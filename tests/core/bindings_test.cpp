@@ -4,7 +4,8 @@
 #include "commands/editing_commands.h"
 #include "commands/movement.h"
 #include "core/bindings.h"
-#include "core/editor.h"
+#include "core/command_core.h"
+#include "core/hooks.h"
 #include "core/keys.h"
 #include "display/drivers/memory_terminal.h"
 #include "display/message.h"
@@ -262,8 +263,8 @@ TEST_F(Bindings, HooksAreSetByName) {
     EXPECT_EQ(message_line(), "[No such function]");
     EXPECT_EQ(set_hook(hook, ""), TRUE);
     EXPECT_EQ(hook.kind, BIND_NONE);
-    EXPECT_EQ(core_state.wraphook.command, find_command("wrap-word"));
-    EXPECT_EQ(core_state.cmdhook.command, find_command("nop"));
+    EXPECT_EQ(hook_state.wraphook.command, find_command("wrap-word"));
+    EXPECT_EQ(hook_state.cmdhook.command, find_command("nop"));
     // A hook holds the row it was named by and reports the function's first name.
     EXPECT_EQ(set_hook(hook, "source"), TRUE);
     EXPECT_EQ(hook.command, find_command("source"));

@@ -4,12 +4,16 @@
 #include <fstream>
 #include <string>
 
+#include "commands/columns.h"
 #include "commands/dot_helpers.h"
-#include "core/editor.h"
+#include "core/command_core.h"
+#include "core/hooks.h"
+#include "core/key_input.h"
 #include "core/keys.h"
 #include "display/display.h"
 #include "display/drivers/memory_terminal.h"
 #include "display/message.h"
+#include "display/mouse.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
 
@@ -205,8 +209,8 @@ TEST_F(EditorLoop, GetKeyDecodesEvents) {
         memory_terminal.script_pos = 0;
         EXPECT_EQ(get_key(), c.code) << key_name(c.code);
     }
-    EXPECT_EQ(core_state.xpos, 7);
-    EXPECT_EQ(core_state.ypos, 9);
+    EXPECT_EQ(mouse_state.xpos, 7);
+    EXPECT_EQ(mouse_state.ypos, 9);
     memory_terminal.script = "\x1bx\x18" "e";
     memory_terminal.script_pos = 0;
     EXPECT_EQ(get_command_key(), parse_key_name("M-X"));
@@ -228,7 +232,7 @@ TEST_F(EditorLoop, WrapHookRunsForASpacePastTheFillColumn) {
         ++wraps;
         return TRUE;
     }};
-    core_state.wraphook = KeyBinding{0, BIND_COMMAND, &count_wraps, nullptr};
+    hook_state.wraphook = KeyBinding{0, BIND_COMMAND, &count_wraps, nullptr};
     struct Case {
         int modes;
         int fillcol;
@@ -247,14 +251,14 @@ TEST_F(EditorLoop, WrapHookRunsForASpacePastTheFillColumn) {
         set_current_text("abcdefg");
         put_dot(1, 7);
         text_state.current_buffer->modes = c.modes;
-        core_state.fillcol = c.fillcol;
+        word_state.fillcol = c.fillcol;
         type_keys(c.keys);
         EXPECT_EQ(wraps, c.wraps) << c.keys << " fill " << c.fillcol;
     }
     // By default the hook is wrap-word: a line without a blank breaks at its end.
     start({});
     text_state.current_buffer->modes = MD_WRAP;
-    core_state.fillcol = 2;
+    word_state.fillcol = 2;
     type_keys("\"abc \"");
     EXPECT_EQ(current_text(), "abc\n \n");
 }

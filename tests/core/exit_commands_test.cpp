@@ -5,8 +5,11 @@
 #include <fstream>
 #include <string>
 
-#include "core/editor.h"
+#include "core/command_core.h"
+#include "core/hooks.h"
 #include "display/message.h"
+#include "display/window.h"
+#include "files/file_io.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
 
@@ -57,7 +60,7 @@ TEST_F(ExitCommands, ExitHookCanKeepTheEditorRunning) {
         if (++calls == 1) core_state.gflags &= ~GF_EXIT;
         return TRUE;
     }};
-    core_state.exithook = KeyBinding{0, BIND_COMMAND, &keep_running, nullptr};
+    hook_state.exithook = KeyBinding{0, BIND_COMMAND, &keep_running, nullptr};
     SessionResult r = type_keys("^X ^C x ESC 0 ^X ^C");
     EXPECT_FALSE(r.script_ran_out);
     EXPECT_EQ(calls, 2);
@@ -87,6 +90,37 @@ TEST_F(QuickExit, SavesChangedBuffersThenExits) {
     std::string line;
     std::getline(in, line);
     EXPECT_EQ(line, "zone");
+}
+
+// Another buffer is saved as itself: its own key enciphers it, and the current buffer
+// stays the one the current window shows (a write hook sees them agree).
+TEST_F(QuickExit, SavesAnotherBufferWithoutMakingItCurrent) {
+    Buffer* other = find_buffer("other", true, 0);
+    std::string other_file = (dir / "other.txt").string();
+    other->file_name = other_file;
+    ASSERT_EQ(append_line(other, "other text"), TRUE);
+    other->flags |= BF_CHANGED;
+    other->modes |= MD_CRYPT;
+    other->key = encipher_key("secret");
+    static bool agreed;
+    static int writes;
+    agreed = true;
+    writes = 0;
+    static const CommandEntry check{"check-current", [](int, int) {
+        ++writes;
+        agreed = agreed && text_state.current_buffer == window_state.current_window->buffer;
+        return TRUE;
+    }};
+    hook_state.writehook = KeyBinding{0, BIND_COMMAND, &check, nullptr};
+    SessionResult r = type_keys("M-Z");
+    EXPECT_FALSE(r.script_ran_out);
+    EXPECT_EQ(writes, 1);
+    EXPECT_TRUE(agreed);
+    std::ifstream in(other_file, std::ios::binary);
+    std::string disk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(disk.size(), std::string("other text\n").size());
+    EXPECT_EQ(disk.find("other"), std::string::npos);
+    EXPECT_FALSE(other->flags & BF_CHANGED);
 }
 
 TEST_F(QuickExit, FailedSaveStopsAndStays) {

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "core/bindings.h"
-#include "core/editor.h"
 #include "core/keys.h"
 #include "display/drivers/memory_terminal.h"
 #include "display/message.h"

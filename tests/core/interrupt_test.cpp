@@ -1,7 +1,8 @@
 // Long counted work stops at the abort key typed meanwhile; other type-ahead is kept.
 #include <string>
 
-#include "core/editor.h"
+#include "core/command_core.h"
+#include "core/key_input.h"
 #include "display/drivers/memory_terminal.h"
 #include "display/drivers/terminal.h"
 #include "display/message.h"

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "core/editor.h"
+#include "core/command_core.h"
 #include "core/keys.h"
 #include "display/drivers/memory_terminal.h"
 #include "display/message.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "core/editor.h"
+#include "core/path_search.h"
 
 namespace fs = std::filesystem;
 

@@ -6,14 +6,17 @@
 #include <optional>
 #include <string>
 
+#include "search/search.h"
+#include "commands/columns.h"
 #include "commands/dot_helpers.h"
-#include "core/editor.h"
+#include "core/command_core.h"
 #include "display/display.h"
 #include "display/drivers/terminal.h"
 #include "display/message.h"
 #include "display/screen.h"
 #include "files/file_io.h"
 #include "macro/editor_variables.h"
+#include "macro/macro_state.h"
 #include "macro/variables.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
@@ -62,9 +65,9 @@ TEST_F(Startup, FreshEditor) {
     ASSERT_TRUE(current_screen());
     EXPECT_EQ(current_screen()->name, "MAIN");
     EXPECT_EQ(window_state.current_window, current_screen()->first_window);
-    EXPECT_EQ(window_state.window_list, current_screen()->first_window);
+    EXPECT_EQ(window_list(), current_screen()->first_window);
     EXPECT_EQ(window_state.current_window->buffer, text_state.current_buffer);
-    EXPECT_EQ(core_state.startup_file, "");
+    EXPECT_EQ(macro_state.startup_file, "");
 }
 
 TEST_F(Startup, FilesAndViewMode) {
@@ -133,7 +136,7 @@ TEST_F(Startup, GoTo) {
         }
     }
     start({"-sneedle", "a.txt"});
-    EXPECT_EQ(core_state.pending_search, "needle");
+    EXPECT_EQ(search_pattern(), "needle");
 }
 
 TEST_F(Startup, UnknownVariableLeavesItsValue) {
@@ -150,7 +153,7 @@ TEST_F(Startup, UnknownVariableLeavesItsValue) {
 
 TEST_F(Startup, VariablesArePresetByTheirRules) {
     start({"-i$fillcol", "60", "-i%greeting", "hello world", "-I$hilight", "40", "-i$version", "9", "b.txt"});
-    EXPECT_EQ(core_state.fillcol, 60);
+    EXPECT_EQ(word_state.fillcol, 60);
     EXPECT_EQ(user_variable_value("greeting"), "hello world");  // taken as it stands
     EXPECT_EQ(display_state.hilight, 255);
     EXPECT_EQ(env_variable_value("version"), "4.00");
@@ -164,7 +167,7 @@ TEST_F(Startup, VariablesArePresetByTheirRules) {
 
     // The last argument: the variable is known but no value follows.
     start({"-i$fillcol"});
-    EXPECT_EQ(core_state.fillcol, 72);
+    EXPECT_EQ(word_state.fillcol, 72);
     EXPECT_EQ(message_line(), "%No value for '$fillcol'");
     // An indirect name has no line to take its name from.
     start({"-i&ind"});
@@ -191,13 +194,13 @@ TEST_F(Startup, StartupFiles) {
     write("setup.cmd", "; named\n");
     write("error.cmd", "; errors\n");
     start({});
-    EXPECT_EQ(core_state.startup_file, (dir / "ozmin.rc").string());
+    EXPECT_EQ(macro_state.startup_file, (dir / "ozmin.rc").string());
     start({"@setup"});  // ".cmd" is added
-    EXPECT_EQ(core_state.startup_file, (dir / "setup.cmd").string());
+    EXPECT_EQ(macro_state.startup_file, (dir / "setup.cmd").string());
     start({"@missing"});  // not found still counts: no default file
-    EXPECT_EQ(core_state.startup_file, "");
+    EXPECT_EQ(macro_state.startup_file, "");
     start({"-e", "@missing"});
-    EXPECT_EQ(core_state.startup_file, (dir / "error.cmd").string());
+    EXPECT_EQ(macro_state.startup_file, (dir / "error.cmd").string());
 }
 
 }  // namespace

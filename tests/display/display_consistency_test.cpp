@@ -146,7 +146,7 @@ TEST_F(DisplayConsistencyTest, RandomSequencesMatchAFullRepaint) {
             update_display(std::rand() % 2);
             ASSERT_EQ(writes_outside, 0) << "seed " << seed << " step " << step << " op " << op;
             int row = 0;
-            for (Window* w = window_state.window_list; w; w = w->next) {
+            for (Window* w = window_list(); w; w = w->next) {
                 ASSERT_EQ(w->top_row, row) << "seed " << seed << " step " << step;
                 ASSERT_GE(w->text_rows, 0) << "seed " << seed << " step " << step;
                 row = w->top_row + w->text_rows + 1;

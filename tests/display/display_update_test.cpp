@@ -42,7 +42,7 @@ void resize_terminal(int rows, int columns) {
 
 void expect_tiled() {
     int row = 0;
-    for (Window* w = window_state.window_list; w; w = w->next) {
+    for (Window* w = window_list(); w; w = w->next) {
         EXPECT_EQ(w->top_row, row);
         EXPECT_GE(w->text_rows, 0);
         row = w->top_row + w->text_rows + 1;
@@ -92,7 +92,7 @@ TEST_F(DisplayTest, ModeLineFlagsFillsAndFields) {
 
     cmd_split_current_window(FALSE, 1);
     update_display(true);
-    Window* other = window_state.window_list->next;
+    Window* other = window_list()->next;
     std::string lower = screen_row(other->top_row + other->text_rows);
     EXPECT_EQ(lower.substr(0, 22), "# <> OzminWrite 4.00 (");  // no fields of the current window
     terminal_state.reverse_available = false;
@@ -432,9 +432,9 @@ TEST_F(DisplayTest, ResizeSmallerAndLarger) {
     ASSERT_EQ(window_count(), 3);
     EXPECT_EQ(terminal().margin, 6);
     EXPECT_EQ(terminal().scroll_size, 48);
-    Window* last = window_state.window_list->next->next;
-    EXPECT_EQ(window_state.window_list->text_rows, 1);
-    EXPECT_EQ(window_state.window_list->next->text_rows, 2);
+    Window* last = window_list()->next->next;
+    EXPECT_EQ(window_list()->text_rows, 1);
+    EXPECT_EQ(window_list()->next->text_rows, 2);
     EXPECT_EQ(last->top_row + last->text_rows, 10);
     EXPECT_EQ(screen_row(10).substr(0, 4), "    ");  // a mode line (not current)
     EXPECT_TRUE(cell_reverse(10, 59));
@@ -445,10 +445,10 @@ TEST_F(DisplayTest, ResizeSmallerAndLarger) {
     resize_terminal(40, 100);
     expect_tiled();
     ASSERT_EQ(window_count(), 3);
-    last = window_state.window_list->next->next;
+    last = window_list()->next->next;
     EXPECT_EQ(last->top_row + last->text_rows, 38);
-    EXPECT_EQ(window_state.window_list->text_rows, 4);  // the growth is shared too
-    EXPECT_EQ(window_state.window_list->next->text_rows, 9);
+    EXPECT_EQ(window_list()->text_rows, 4);  // the growth is shared too
+    EXPECT_EQ(window_list()->next->text_rows, 9);
     EXPECT_TRUE(cell_reverse(38, 99));
     write_message("%s", std::string(150, 'm'));
     EXPECT_EQ(message_line(), std::string(99, 'm'));
@@ -499,8 +499,8 @@ TEST_F(DisplayTest, ResizeToVeryFewRows) {
     for (int rows : {5, 3, 2, 1}) {
         resize_terminal(rows, 40);
         ASSERT_GE(window_count(), 1);
-        for (Window* w = window_state.window_list; w; w = w->next) EXPECT_GE(w->text_rows, 0);
-        EXPECT_EQ(window_state.window_list->top_row, 0);
+        for (Window* w = window_list(); w; w = w->next) EXPECT_GE(w->text_rows, 0);
+        EXPECT_EQ(window_list()->top_row, 0);
         EXPECT_NE(window_state.current_window, nullptr);
         if (rows >= 3) expect_tiled();
     }

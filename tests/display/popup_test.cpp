@@ -1,7 +1,7 @@
 // Pop-up lists: paging with "--- more ---" and the key that ends a page.
 #include <string>
 
-#include "core/editor.h"
+#include "core/command_core.h"
 #include "display/display.h"
 #include "display/drivers/memory_terminal.h"
 #include "display/drivers/terminal.h"
@@ -62,7 +62,7 @@ TEST_F(PopupTest, SixtyLinesOnTwentyFiveRows) {
     EXPECT_TRUE(core_state.pending_key_waiting);  // "q" is left for the loop
     EXPECT_EQ(core_state.pending_key, 'q');
     EXPECT_TRUE(terminal_state.mouse_move_enabled);
-    for (Window* w = window_state.window_list; w; w = w->next) EXPECT_TRUE(w->flags & WIN_REDRAW);
+    for (Window* w = window_list(); w; w = w->next) EXPECT_TRUE(w->flags & WIN_REDRAW);
 }
 
 TEST_F(PopupTest, AnotherKeyEndsTheListAndBecomesTheNextCommand) {

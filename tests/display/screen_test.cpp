@@ -18,7 +18,7 @@ TEST_F(ScreenTest, MakeFindAndSwitch) {
     Screen* main_screen = current_screen();
     ASSERT_NE(main_screen, nullptr);
     EXPECT_EQ(main_screen->name, "MAIN");
-    EXPECT_EQ(main_screen->first_window, window_state.window_list);
+    EXPECT_EQ(main_screen->first_window, window_list());
     set_current_text("one\ntwo\n");
     Buffer* bp = text_state.current_buffer;
     int views = bp->view_count;
@@ -39,7 +39,7 @@ TEST_F(ScreenTest, MakeFindAndSwitch) {
     ASSERT_EQ(switch_screen(second, true), TRUE);
     EXPECT_EQ(current_screen(), second);
     EXPECT_EQ(second->next, main_screen);
-    EXPECT_EQ(window_state.window_list, second->first_window);
+    EXPECT_EQ(window_list(), second->first_window);
     EXPECT_EQ(window_count(), 1);
     EXPECT_EQ(message_state.lastmesg, "[Switched to screen SECOND]");
     // The screen left behind shows its mode line without a current window.
@@ -67,7 +67,7 @@ TEST_F(ScreenTest, EachScreenKeepsItsSize) {
     update_display(true);
     ASSERT_EQ(switch_screen(main_screen, false), TRUE);
     EXPECT_EQ(terminal().rows, 11);
-    EXPECT_EQ(window_state.window_list->text_rows, 10);
+    EXPECT_EQ(window_list()->text_rows, 10);
 }
 
 TEST_F(ScreenTest, OtherScreensAreFittedAfterAResizeWhenShown) {
@@ -84,18 +84,18 @@ TEST_F(ScreenTest, OtherScreensAreFittedAfterAResizeWhenShown) {
     terminal().rows = 9;
     terminal().columns = 50;
     terminal_state.on_resize();
-    EXPECT_EQ(window_state.window_list->text_rows, 8);
+    EXPECT_EQ(window_list()->text_rows, 8);
 
     switch_screen(second, false);
     EXPECT_EQ(terminal().rows, 9);
     EXPECT_EQ(terminal().columns, 50);
     int row = 0;
-    for (Window* w = window_state.window_list; w; w = w->next) {
+    for (Window* w = window_list(); w; w = w->next) {
         EXPECT_EQ(w->top_row, row);
         row = w->top_row + w->text_rows + 1;
     }
     EXPECT_EQ(row, 9);
-    EXPECT_EQ(second->first_window, window_state.window_list);
+    EXPECT_EQ(second->first_window, window_list());
     update_display(true);
 }
 
@@ -110,7 +110,7 @@ TEST_F(ScreenTest, FreeAllScreensReleasesTheirBuffers) {
     free_all_screens();
     EXPECT_EQ(bp->view_count, 0);
     EXPECT_EQ(screen_state.screen_list, nullptr);
-    EXPECT_EQ(window_state.window_list, nullptr);
+    EXPECT_EQ(window_list(), nullptr);
     EXPECT_EQ(window_state.current_window, nullptr);
     EXPECT_EQ(window_state.saved_window, nullptr);
     free_all_screens();  // nothing left: harmless

@@ -19,7 +19,7 @@ std::string line_text(const Line* lp) { return std::string(lp->view()); }
 
 std::vector<Window*> windows() {
     std::vector<Window*> out;
-    for (Window* w = window_state.window_list; w; w = w->next) out.push_back(w);
+    for (Window* w = window_list(); w; w = w->next) out.push_back(w);
     return out;
 }
 
@@ -32,7 +32,7 @@ void expect_tiled() {
         row = w->top_row + w->text_rows + 1;
     }
     EXPECT_EQ(row, terminal().rows);
-    EXPECT_EQ(current_screen()->first_window, window_state.window_list);
+    EXPECT_EQ(current_screen()->first_window, window_list());
 }
 
 class WindowTest : public EditorFixture {
@@ -94,7 +94,7 @@ TEST_F(WindowTest, SplitArgumentChoosesThePlaceOfTheCurrentWindow) {
     auto ws = windows();
     EXPECT_EQ(ws[1], cw());
     EXPECT_EQ(ws[0]->top_line, ws[1]->top_line);
-    EXPECT_EQ(window_state.window_list, ws[0]);
+    EXPECT_EQ(window_list(), ws[0]);
     EXPECT_EQ(current_screen()->first_window, ws[0]);
 
     start_with_window(20);
@@ -251,7 +251,7 @@ TEST_F(WindowTest, DeleteWindowGivesRowsToTheNeighbour) {
     EXPECT_EQ(cw(), ws[1]);
     EXPECT_EQ(ws[1]->top_row, 0);
     EXPECT_EQ(ws[1]->text_rows, 9);
-    EXPECT_EQ(window_state.window_list, ws[1]);
+    EXPECT_EQ(window_list(), ws[1]);
     expect_tiled();
     select_window(ws[2]);
     ASSERT_EQ(cmd_delete_window(FALSE, 1), TRUE);

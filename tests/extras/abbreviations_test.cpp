@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/columns.h"
 #include "commands/dot_helpers.h"
-#include "core/editor.h"
 #include "display/drivers/memory_terminal.h"
 #include "display/message.h"
 #include "extras/abbreviations.h"
@@ -130,7 +130,7 @@ TEST_F(Abbreviations, ExpansionByACommandKeyIsUndoneAfterTheCommand) {
 TEST_F(Abbreviations, ExpansionWrapsAtTheFillColumn) {
     abbrev_add("lw", "one two three four five six");
     text_state.current_buffer->modes |= MD_WRAP;
-    core_state.fillcol = 12;
+    word_state.fillcol = 12;
     type("go lw ");
     EXPECT_EQ(current_text(), "go one two\nthree four\nfive six \n");
     type_keys("^_");

@@ -7,7 +7,8 @@
 #include <string>
 
 #include "commands/dot_helpers.h"
-#include "core/editor.h"
+#include "core/command_core.h"
+#include "core/editor_buffers.h"
 #include "display/message.h"
 #include "extras/tag_commands.h"
 #include "extras/tags_file.h"

@@ -2,12 +2,13 @@
 // never shows on the screen, in a message or in the file.
 #include <algorithm>
 
-#include "core/editor.h"
+#include "core/editor_buffers.h"
 #include "core/status.h"
 #include "display/message.h"
-#include "files/file_commands.h"
 #include "files/file_io.h"
+#include "files/file_read.h"
 #include "files/file_test_support.h"
+#include "files/file_write.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
 
@@ -31,7 +32,7 @@ TEST_F(EncryptionTest, WrittenFileIsEncipheredAndReadsBackWithTheKey) {
     buffer()->modes |= MD_CRYPT;
     buffer()->key = encipher_key("sesame");
     buffer()->flags |= BF_CHANGED;
-    ASSERT_EQ(write_buffer_to_file(dir / "secret", "w"), TRUE);
+    ASSERT_EQ(write_buffer_to_file(text_state.current_buffer, dir / "secret", "w"), TRUE);
     std::string disk = read_file(dir / "secret");
     ASSERT_EQ(disk.size(), PLAIN.size());
     EXPECT_NE(disk, PLAIN);
@@ -70,7 +71,7 @@ TEST_F(EncryptionTest, KeyOneLetterAwayReadsTheWholeText) {
     buffer()->modes |= MD_CRYPT;
     buffer()->key = encipher_key("secret");
     buffer()->flags |= BF_CHANGED;
-    ASSERT_EQ(write_buffer_to_file(dir / "weak", "w"), TRUE);
+    ASSERT_EQ(write_buffer_to_file(text_state.current_buffer, dir / "weak", "w"), TRUE);
     ASSERT_NE(read_file(dir / "weak"), PLAIN);
     Buffer* reader = find_buffer("reader", true, 0);
     switch_to_buffer(reader);

@@ -6,18 +6,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/editor.h"
+#include "core/command_core.h"
+#include "core/editor_buffers.h"
+#include "core/hooks.h"
 #include "display/message.h"
+#include "display/screen.h"
 #include "display/window.h"
+#include "files/buffer_naming.h"
 #include "files/file_io.h"
+#include "files/file_read.h"
 #include "files/file_test_support.h"
+#include "files/file_write.h"
 #include "macro/command_line.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text/memory.h"
 #include "text/undo.h"
-#include "display/screen.h"
 
 namespace {
 
@@ -393,11 +398,11 @@ TEST_F(FileCommandsTest, ReadHookAndWriteHookRun) {
     reads = writes = 0;
     static const CommandEntry count_reads{"count-reads", [](int, int) { reads++; return TRUE; }};
     static const CommandEntry count_writes{"count-writes", [](int, int) { writes++; return TRUE; }};
-    core_state.readhook = {0, BIND_COMMAND, &count_reads, nullptr};
-    core_state.writehook = {0, BIND_COMMAND, &count_writes, nullptr};
+    hook_state.readhook = {0, BIND_COMMAND, &count_reads, nullptr};
+    hook_state.writehook = {0, BIND_COMMAND, &count_writes, nullptr};
     write_file(dir / "f", "x\n");
     read_file_into_buffer(dir / "f");
-    write_buffer_to_file(dir / "g", "w");
+    write_buffer_to_file(text_state.current_buffer, dir / "g", "w");
     EXPECT_EQ(reads, 1);
     EXPECT_EQ(writes, 1);
 }

@@ -6,12 +6,14 @@
 
 #include "core/status.h"
 #include "display/message.h"
+#include "display/window.h"
 #include "files/file_commands.h"
 #include "files/file_io.h"
+#include "files/file_read.h"
 #include "files/file_test_support.h"
+#include "files/file_write.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
-#include "display/window.h"
 #include "text/line.h"
 
 namespace fs = std::filesystem;
@@ -147,7 +149,7 @@ TEST_F(RoundTripTest, RandomBytesReadAndSaveByTheRules) {
                 b->modes |= MD_CRYPT;
                 b->key = encipher_key("round trip");
             }
-            ASSERT_EQ(write_buffer_to_file(name, "w"), TRUE) << message_state.lastmesg;
+            ASSERT_EQ(write_buffer_to_file(text_state.current_buffer, name, "w"), TRUE) << message_state.lastmesg;
             if (!crypt) {
                 EXPECT_EQ(read_file(name), expected);
                 continue;

@@ -20,7 +20,9 @@
 #include "display/message.h"
 #include "files/file_commands.h"
 #include "files/file_io.h"
+#include "files/file_read.h"
 #include "files/file_test_support.h"
+#include "files/file_write.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
 
@@ -56,7 +58,7 @@ TEST_F(SafeSaveTest, KeepsPermissionBitsAndLeavesNothingBehind) {
         chmod(f.c_str(), mode);
         ino_t before = stat_of(f).st_ino;
         edit(f, "new\ntext");
-        ASSERT_EQ(write_buffer_to_file(f, "w"), TRUE) << message();
+        ASSERT_EQ(write_buffer_to_file(text_state.current_buffer, f, "w"), TRUE) << message();
         EXPECT_EQ(read_file(f), "new\ntext\n");
         EXPECT_EQ(stat_of(f).st_mode & 07777, mode);
         EXPECT_NE(stat_of(f).st_ino, before);  // replaced by rename, never truncated
@@ -71,7 +73,7 @@ TEST_F(SafeSaveTest, KeepsOwnerAndGroupAsRoot) {
     write_file(f, OLD_TEXT);
     ASSERT_EQ(chown(f.c_str(), 65534, 65534), 0);
     edit(f, "x");
-    ASSERT_EQ(write_buffer_to_file(f, "w"), TRUE) << message();
+    ASSERT_EQ(write_buffer_to_file(text_state.current_buffer, f, "w"), TRUE) << message();
     EXPECT_EQ(stat_of(f).st_uid, 65534u);
     EXPECT_EQ(stat_of(f).st_gid, 65534u);
 }
@@ -94,7 +96,7 @@ TEST_F(SafeSaveTest, SavingThroughSymlinksReplacesTheEndOfTheChain) {
         write_file(target, OLD_TEXT);
         chmod(target.c_str(), 0751);
         edit(c.save_as, std::string("through ") + c.label);
-        ASSERT_EQ(write_buffer_to_file(c.save_as, "w"), TRUE) << message();
+        ASSERT_EQ(write_buffer_to_file(text_state.current_buffer, c.save_as, "w"), TRUE) << message();
         EXPECT_EQ(read_file(target), std::string("through ") + c.label + "\n");
         EXPECT_EQ(stat_of(target).st_mode & 07777, 0751u);
         for (const char* link : {"abs", "rel", "chain1", "chain2"}) {
@@ -110,7 +112,7 @@ TEST_F(SafeSaveTest, SavingThroughSymlinksReplacesTheEndOfTheChain) {
 TEST_F(SafeSaveTest, DanglingLinkCreatesTheFileItNames) {
     ASSERT_EQ(symlink("made.txt", (dir / "link").c_str()), 0);
     edit(dir / "link", "fresh");
-    ASSERT_EQ(write_buffer_to_file(dir / "link", "w"), TRUE) << message();
+    ASSERT_EQ(write_buffer_to_file(text_state.current_buffer, dir / "link", "w"), TRUE) << message();
     EXPECT_EQ(read_file(dir / "made.txt"), "fresh\n");
     struct stat st{};
     ASSERT_EQ(lstat((dir / "link").c_str(), &st), 0);
@@ -124,7 +126,7 @@ TEST_F(SafeSaveTest, HardLinkedFileStaysOneInodeWithAllItsNames) {
     ino_t inode = stat_of(a).st_ino;
     for (std::string_view text : {"a much longer text than before\nsecond\nthird", "short"}) {
         edit(a, text);
-        ASSERT_EQ(write_buffer_to_file(a, "w"), TRUE) << message();
+        ASSERT_EQ(write_buffer_to_file(text_state.current_buffer, a, "w"), TRUE) << message();
         EXPECT_EQ(read_file(b), std::string(text) + "\n");
         EXPECT_EQ(stat_of(a).st_ino, inode);
         EXPECT_EQ(stat_of(a).st_nlink, 2u);
@@ -138,13 +140,13 @@ TEST_F(SafeSaveTest, SsaveOffStillKeepsABackupWhileWritingInPlace) {
     write_file(f, OLD_TEXT);
     ino_t inode = stat_of(f).st_ino;
     edit(f, "in place");
-    ASSERT_EQ(write_buffer_to_file(f, "w"), TRUE) << message();
+    ASSERT_EQ(write_buffer_to_file(text_state.current_buffer, f, "w"), TRUE) << message();
     EXPECT_EQ(read_file(f), "in place\n");
     EXPECT_EQ(stat_of(f).st_ino, inode);
     EXPECT_EQ(directory_names(dir.path), "f ");
     file_state.save_fault = SaveFault::WRITE;
     edit(f, "never");
-    EXPECT_EQ(write_buffer_to_file(f, "w"), FALSE);
+    EXPECT_EQ(write_buffer_to_file(text_state.current_buffer, f, "w"), FALSE);
     EXPECT_EQ(read_file(f), "in place\n");
     EXPECT_EQ(directory_names(dir.path), "f ");
 }
@@ -209,12 +211,12 @@ TEST_F(SafeSaveTest, FailedAppendIsCutBackAndFailedNewFileIsNotLeft) {
     write_file(f, OLD_TEXT);
     file_state.save_fault = SaveFault::WRITE;
     edit(dir / "other", "appended");
-    EXPECT_EQ(write_buffer_to_file(f, "a"), FALSE);
+    EXPECT_EQ(write_buffer_to_file(text_state.current_buffer, f, "a"), FALSE);
     EXPECT_EQ(read_file(f), OLD_TEXT);
-    EXPECT_EQ(write_buffer_to_file(dir / "new", "w"), FALSE);
+    EXPECT_EQ(write_buffer_to_file(text_state.current_buffer, dir / "new", "w"), FALSE);
     EXPECT_FALSE(exists(dir / "new"));
     file_state.save_fault = SaveFault::NONE;
-    EXPECT_EQ(write_buffer_to_file(f, "a"), TRUE);
+    EXPECT_EQ(write_buffer_to_file(text_state.current_buffer, f, "a"), TRUE);
     EXPECT_EQ(read_file(f), OLD_TEXT + "appended\n");
 }
 
@@ -301,7 +303,7 @@ TEST_F(SafeSaveTest, FileSizeLimitIsAnErrorThatLeavesTheOldFile) {
     int code = in_child([&] {
         struct rlimit limit{8192, 8192};
         setrlimit(RLIMIT_FSIZE, &limit);
-        int status = write_buffer_to_file(f, "w");
+        int status = write_buffer_to_file(text_state.current_buffer, f, "w");
         bool told = message_state.lastmesg.find("File too large") != std::string::npos;
         return status == FALSE && told ? 0 : 1;
     });
@@ -323,7 +325,7 @@ TEST_F(SafeSaveTest, UnwritableDirectoryFallsBackToInPlaceOrFailsCleanly) {
         return in_child([&] {
             setenv("TMPDIR", tmpdir.c_str(), 1);
             if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) return 2;
-            return write_buffer_to_file(f, "w") == TRUE ? 0 : 1;
+            return write_buffer_to_file(text_state.current_buffer, f, "w") == TRUE ? 0 : 1;
         });
     };
     ino_t inode = stat_of(f).st_ino;
@@ -376,7 +378,7 @@ TEST_F(SafeSaveTest, ExtendedAttributesAndTheAclComeAlong) {
     ASSERT_TRUE(acl);
     mode_t mode = stat_of(f).st_mode & 07777;
     edit(f, "new text");
-    ASSERT_EQ(write_buffer_to_file(f, "w"), TRUE) << message();
+    ASSERT_EQ(write_buffer_to_file(text_state.current_buffer, f, "w"), TRUE) << message();
     EXPECT_EQ(read_file(f), "new text\n");
     EXPECT_EQ(attribute(f, "user.ozmin.note"), "keep me");
     EXPECT_EQ(attribute(f, "system.posix_acl_access"), acl) << "the ACL is lost";
@@ -392,7 +394,7 @@ TEST_F(SafeSaveTest, AclInheritedFromTheDirectoryIsNotAdded) {
     chmod(f.c_str(), 0644);
     ASSERT_EQ(run("setfacl -d -m u:65534:rwx " + dir.path), 0);  // new files get an ACL
     edit(f, "new text");
-    ASSERT_EQ(write_buffer_to_file(f, "w"), TRUE) << message();
+    ASSERT_EQ(write_buffer_to_file(text_state.current_buffer, f, "w"), TRUE) << message();
     EXPECT_EQ(read_file(f), "new text\n");
     EXPECT_FALSE(attribute(f, "system.posix_acl_access")) << "the file gained an ACL";
     EXPECT_EQ(stat_of(f).st_mode & 07777, 0644u);
@@ -415,7 +417,7 @@ TEST_F(SafeSaveTest, ReplacementRefusedMeansRewritingInPlace) {
         ino_t inode = stat_of(f).st_ino;
         file_state.save_fault = c.fault;
         edit(f, "in place after all");
-        ASSERT_EQ(write_buffer_to_file(f, "w"), TRUE) << message();
+        ASSERT_EQ(write_buffer_to_file(text_state.current_buffer, f, "w"), TRUE) << message();
         EXPECT_EQ(message(), "[Wrote 1 line]");
         EXPECT_EQ(read_file(f), "in place after all\n");
         EXPECT_EQ(stat_of(f).st_ino, inode);
@@ -450,7 +452,7 @@ TEST_F(SafeSaveTest, AnotherUsersFileKeepsItsOwnerAndGroup) {
         int code = in_child([&] {
             setenv("TMPDIR", spare.path.c_str(), 1);
             if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) return 2;
-            if (write_buffer_to_file(f, "w") != TRUE) {
+            if (write_buffer_to_file(text_state.current_buffer, f, "w") != TRUE) {
                 fprintf(stderr, "%s\n", message_state.lastmesg.c_str());
                 return 1;
             }
@@ -513,7 +515,7 @@ TEST_F(SafeSaveTest, InterruptedRewriteIsReportedWhenTheFileIsReadAgain) {
             if (!c.beside && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
                 return 2;
             file_state.save_fault = SaveFault::KILLED;
-            write_buffer_to_file(f, "w");
+            write_buffer_to_file(text_state.current_buffer, f, "w");
             return 0;
         });
         ASSERT_EQ(code, 100 + SIGKILL);

@@ -11,12 +11,13 @@
 #include <filesystem>
 
 #include "core/bindings.h"
-#include "core/editor.h"
+#include "core/command_core.h"
 #include "display/message.h"
 #include "display/window.h"
 #include "files/file_commands.h"
 #include "files/file_test_support.h"
 #include "macro/command_line.h"
+#include "macro/macro_state.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
 #include "text/line.h"
@@ -212,7 +213,7 @@ TEST_F(ShellCommandsTest, PipeCommandShowsTheOutputInTheCommandBuffer) {
     EXPECT_FALSE(command->flags & BF_CHANGED);
     EXPECT_EQ(command->file_name, "");
     EXPECT_EQ(window_count(), 2);
-    EXPECT_EQ(window_state.window_list->buffer == mine || window_state.window_list->next->buffer == mine, true);
+    EXPECT_EQ(window_list()->buffer == mine || window_list()->next->buffer == mine, true);
     // Again, from the other window: the same buffer and windows, the new output.
     ASSERT_EQ(run("next-window"), TRUE);
     ASSERT_EQ(run("pipe-command", {"echo three; exit 1"}), TRUE);

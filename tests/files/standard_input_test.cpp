@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "core/editor.h"
+#include "core/command_core.h"
 #include "display/message.h"
 #include "files/file_test_support.h"
 #include "support/editor_fixture.h"

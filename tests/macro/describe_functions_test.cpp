@@ -40,7 +40,7 @@ TEST_F(DescribeFunctionsTest, ListsEveryFunctionThenAnEmptyLine) {
 
     // Shown in a window of the screen.
     bool shown = false;
-    for (Window* w = window_state.window_list; w; w = w->next) shown |= w->buffer == list;
+    for (Window* w = window_list(); w; w = w->next) shown |= w->buffer == list;
     EXPECT_TRUE(shown);
 }
 

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/editor.h"
+#include "core/command_core.h"
+#include "core/hooks.h"
 #include "display/display.h"
 #include "display/message.h"
 #include "display/window.h"
@@ -337,7 +338,7 @@ TEST_F(EditorVariablesTest, TheRegionIsFoundOnEitherSideAndCut) {
 }
 
 TEST_F(EditorVariablesTest, WritesThatActRedrawWhatTheyChange) {
-    for (Window* w = window_state.window_list; w; w = w->next) w->flags = 0;
+    for (Window* w = window_list(); w; w = w->next) w->flags = 0;
     write("hardtab", "4");
     EXPECT_TRUE(window()->flags & WIN_REDRAW);
     window()->flags = 0;
@@ -373,11 +374,11 @@ TEST_F(EditorVariablesTest, UndoflagDiscardsTheHistoryOnlyWhenItChanges) {
 
 TEST_F(EditorVariablesTest, HooksNameCommandsAndProcedures) {
     EXPECT_EQ(write("bufhook", ""), TRUE);
-    EXPECT_EQ(core_state.bufhook.kind, BIND_NONE);
+    EXPECT_EQ(hook_state.bufhook.kind, BIND_NONE);
     EXPECT_EQ(read("bufhook"), "");
     find_buffer("[proc]", true, BF_INVISIBLE);
     EXPECT_EQ(write("bufhook", "proc"), TRUE);
-    EXPECT_EQ(core_state.bufhook.kind, BIND_PROCEDURE);
+    EXPECT_EQ(hook_state.bufhook.kind, BIND_PROCEDURE);
     EXPECT_EQ(read("bufhook"), "[proc]");
     force_erase_message();
     EXPECT_EQ(write("bufhook", "nothing-like-it"), TRUE);

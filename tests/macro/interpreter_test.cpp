@@ -3,7 +3,9 @@
 #include <string>
 
 #include "commands/dot_helpers.h"
-#include "core/editor.h"
+#include "core/command_core.h"
+#include "core/editor_buffers.h"
+#include "core/hooks.h"
 #include "core/keys.h"
 #include "macro/command_line.h"
 #include "macro/interpreter_fixture.h"
@@ -299,7 +301,7 @@ TEST_F(Interpreter, RecursionIsBoundedByTheDepthLimit) {
 
 TEST_F(Interpreter, HooksRunProcedures) {
     Buffer* hook = macro_buffer("[entered]", "insert-string >\n");
-    core_state.bufhook = KeyBinding{0, BIND_PROCEDURE, nullptr, hook};
+    hook_state.bufhook = KeyBinding{0, BIND_PROCEDURE, nullptr, hook};
     Buffer* other = find_buffer("other", true, 0);
     EXPECT_EQ(switch_to_buffer(other), TRUE);
     EXPECT_EQ(current_text(), ">\n");

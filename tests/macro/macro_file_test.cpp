@@ -6,7 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "core/editor.h"
+#include "core/command_core.h"
+#include "core/hooks.h"
 #include "display/window.h"
 #include "macro/command_line.h"
 #include "macro/interpreter_fixture.h"
@@ -56,7 +57,7 @@ TEST_F(MacroFiles, AFileThatRunsToItsEndLeavesNoBuffer) {
 TEST_F(MacroFiles, AReadHookThatSwitchesBuffersLeavesTheWindowsBufferCurrent) {
     write("ok.cmd", "insert-string a\n");
     find_buffer("other", true, 0);
-    core_state.readhook = KeyBinding{0, BIND_PROCEDURE, nullptr, macro_buffer("[switch]", "select-buffer other\n")};
+    hook_state.readhook = KeyBinding{0, BIND_PROCEDURE, nullptr, macro_buffer("[switch]", "select-buffer other\n")};
     EXPECT_EQ(run_macro_file("ok.cmd"), TRUE);
     EXPECT_EQ(window_state.current_window->buffer->name, "other");
     EXPECT_EQ(text_state.current_buffer, window_state.current_window->buffer);

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/columns.h"
 #include "core/bindings.h"
-#include "core/editor.h"
 #include "display/display.h"
 #include "display/message.h"
 #include "display/window.h"
@@ -71,7 +71,7 @@ TEST_F(VariableCommandsTest, SetTakesTheNameAsItStandsAndTheValueEvaluated) {
 
 TEST_F(VariableCommandsTest, SetReachesEditorVariablesByTheirRules) {
     EXPECT_EQ(run_macro_line("set $fillcol 60"), TRUE);
-    EXPECT_EQ(core_state.fillcol, 60);
+    EXPECT_EQ(word_state.fillcol, 60);
     EXPECT_EQ(run_macro_line("set $version 9"), TRUE);
     EXPECT_EQ(run_macro_line("set %v $version"), TRUE);
     EXPECT_EQ(value("v"), "4.00");
@@ -82,7 +82,7 @@ TEST_F(VariableCommandsTest, SetReachesEditorVariablesByTheirRules) {
     EXPECT_EQ(run("set $FILLCOL 1"), std::make_pair(FALSE, std::string("%No such variable as '$FILLCOL'")));
     EXPECT_EQ(run("set"), std::make_pair(FALSE, std::string("%No such variable as ''")));
     EXPECT_EQ(run("set nosuch 1"), std::make_pair(FALSE, std::string("%No such variable as 'nosuch'")));
-    EXPECT_EQ(core_state.fillcol, 60);
+    EXPECT_EQ(word_state.fillcol, 60);
 }
 
 TEST_F(VariableCommandsTest, NamesLongerThanSixteenCharactersAreCut) {

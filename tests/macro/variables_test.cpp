@@ -2,10 +2,10 @@
 
 #include "core/editor.h"
 #include "macro/editor_variables.h"
-#include "macro/macro_state.h"
-#include "macro/variables.h"
-#include "macro/value.h"
 #include "macro/macro_helpers.h"
+#include "macro/macro_state.h"
+#include "macro/value.h"
+#include "macro/variables.h"
 #include "support/editor_fixture.h"
 
 namespace {

@@ -1,7 +1,6 @@
 // Incremental search limits and the keys that leave it.
 #include <gtest/gtest.h>
 
-#include "core/editor.h"
 #include "core/keys.h"
 #include "display/message.h"
 #include "prompts/prompt.h"

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "core/command_core.h"
 #include "core/editor.h"
+#include "core/editor_buffers.h"
 #include "core/keys.h"
 #include "display/drivers/memory_terminal.h"
 #include "display/drivers/terminal.h"

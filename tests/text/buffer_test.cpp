@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "core/bindings.h"
-#include "core/editor.h"
+#include "core/buffer_commands.h"
+#include "core/editor_buffers.h"
+#include "core/hooks.h"
 #include "core/keys.h"
 #include "display/display.h"
 #include "display/drivers/memory_terminal.h"
@@ -120,20 +122,20 @@ TEST_F(BufferTest, DeletingAChangedBufferAsksBeforeDroppingAnything) {
 }
 
 TEST_F(BufferTest, DeletingAProcedureBufferClearsTheHooksThatNameIt) {
-    KeyBinding CoreState::*const hooks[] = {&CoreState::cmdhook,  &CoreState::wraphook,
-                                            &CoreState::readhook, &CoreState::writehook,
-                                            &CoreState::bufhook,  &CoreState::exbhook,
-                                            &CoreState::exithook};
-    for (KeyBinding CoreState::*hook : hooks) {
+    KeyBinding HookState::*const hooks[] = {&HookState::cmdhook,  &HookState::wraphook,
+                                             &HookState::readhook, &HookState::writehook,
+                                             &HookState::bufhook,  &HookState::exbhook,
+                                             &HookState::exithook};
+    for (KeyBinding HookState::*hook : hooks) {
         Buffer* proc = find_buffer("[doomed]", true, BF_INVISIBLE);
         Buffer* kept = find_buffer("[kept]", true, BF_INVISIBLE);
-        core_state.*hook = KeyBinding{0, BIND_PROCEDURE, nullptr, proc};
-        KeyBinding& other = hook == &CoreState::cmdhook ? core_state.exithook : core_state.cmdhook;
+        hook_state.*hook = KeyBinding{0, BIND_PROCEDURE, nullptr, proc};
+        KeyBinding& other = hook == &HookState::cmdhook ? hook_state.exithook : hook_state.cmdhook;
         other = KeyBinding{0, BIND_PROCEDURE, nullptr, kept};
         ASSERT_EQ(kill_buffer(proc), TRUE);
-        EXPECT_EQ((core_state.*hook).kind, BIND_NONE);
-        EXPECT_EQ((core_state.*hook).procedure, nullptr);
-        EXPECT_EQ(run_hook(core_state.*hook), TRUE);  // runs nothing, reads no freed buffer
+        EXPECT_EQ((hook_state.*hook).kind, BIND_NONE);
+        EXPECT_EQ((hook_state.*hook).procedure, nullptr);
+        EXPECT_EQ(run_hook(hook_state.*hook), TRUE);  // runs nothing, reads no freed buffer
         EXPECT_EQ(other.procedure, kept);  // a hook naming another buffer stays
         other = KeyBinding{};
     }

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "commands/editing_commands.h"
-#include "core/editor.h"
 #include "support/editor_fixture.h"
 #include "text/kill_ring.h"
 #include "text/line.h"

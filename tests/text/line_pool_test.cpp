@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/editor.h"
+#include "core/editor_buffers.h"
 #include "display/message.h"
 #include "support/editor_fixture.h"
 #include "text/line_internal.h"

@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "core/editor.h"
+#include "core/editor_buffers.h"
 #include "display/message.h"
 #include "support/editor_fixture.h"
 #include "text/kill_ring.h"

@@ -35,7 +35,7 @@ inline int walk_number(const Line* target) {
 // Splits the current window; returns the other window on the current buffer.
 inline Window* split_for_second_window() {
     cmd_split_current_window(FALSE, 1);
-    for (Window* w = window_state.window_list; w; w = w->next)
+    for (Window* w = window_list(); w; w = w->next)
         if (w != cur_window() && w->buffer == cur_buffer()) return w;
     return nullptr;
 }

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "commands/editing_commands.h"
-#include "core/editor.h"
 #include "support/editor_fixture.h"
 #include "text/kill_ring.h"
 #include "text/undo.h"

@@ -6,7 +6,7 @@
 
 #include "commands/editing_commands.h"
 #include "core/bindings.h"
-#include "core/editor.h"
+#include "core/hooks.h"
 #include "display/message.h"
 #include "support/editor_fixture.h"
 #include "text/kill_ring.h"
@@ -85,7 +85,7 @@ TEST_F(UndoTest, InsertionsElsewhereInOneStepAreNotMerged) {
 }
 
 TEST_F(UndoTest, WithoutCommandHookTypingIsUndoneWithThePreviousCommand) {
-    core_state.cmdhook = KeyBinding{};
+    hook_state.cmdhook = KeyBinding{};
     type_keys("\"hello\"\n^_");
     EXPECT_EQ(current_text(), "");
 }

@@ -154,7 +154,7 @@ void memory_terminal_install(int rows, int columns) {
     d.set_background = mt_set_background;
     d.type_ahead = mt_type_ahead;
     d.set_palette = mt_set_palette;
-    terminal_state.terminal = d;
+    terminal_driver = d;
 }
 
 void memory_terminal_resize(int rows, int columns) {

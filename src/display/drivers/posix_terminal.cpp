@@ -835,7 +835,7 @@ void posix_terminal_install_on(const PosixTerminalSetup& setup) {
     d.set_background = pt_set_background;
     d.type_ahead = pt_type_ahead;
     d.set_palette = pt_set_palette;
-    terminal_state.terminal = d;
+    terminal_driver = d;
 }
 
 bool posix_terminal_install() {

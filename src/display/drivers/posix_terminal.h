@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-// Installs the driver into terminal_state.terminal. FALSE (with a message on
+// Installs the driver as terminal_driver. FALSE (with a message on
 // standard error) when there is no usable terminal.
 bool posix_terminal_install();
 

@@ -47,9 +47,14 @@ struct TerminalDriver {
     int (*set_palette)(std::string_view text) = terminal_default::none_named;
 };
 
-// Globals the driver sets at open for the display.
+// The driver in use. It is installed once (by main or a test harness) and outlives
+// every reset of the editor, so it is not in the editor record.
+extern TerminalDriver terminal_driver;
+inline TerminalDriver& terminal() { return terminal_driver; }
+
+// The terminal settings: what the driver found at open for the display, and the
+// settings of the editor variables. They are reset with the editor.
 struct TerminalState {
-    TerminalDriver terminal;          // the driver in use
     bool eol_erase_available = true;  // the terminal erases to end of line
     bool reverse_available = true;    // reverse video exists (mode-line fill)
     int global_foreground = 15;       // message line, new windows, cleared rows
@@ -67,8 +72,7 @@ struct TerminalState {
     // the screen is re-laid out and repainted while the editor waits for a key.
     void (*on_resize)() = nullptr;
 };
-extern TerminalState terminal_state;
-inline TerminalDriver& terminal() { return terminal_state.terminal; }
+extern TerminalState& terminal_state;  // in the editor record (core/editor_record.h)
 
 // Event flag bytes of the key byte stream (the upper byte of a key code).
 constexpr int EVENT_CTRL = 0x01, EVENT_SPEC = 0x08, EVENT_MOUSE = 0x10,

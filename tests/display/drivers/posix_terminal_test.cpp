@@ -305,7 +305,7 @@ TEST_F(PacketTerminal, RandomUpdatesMatchTheMemoryTerminal) {
     memory_terminal_install(6, 20);
     TerminalDriver memory = terminal();
     memory.open();
-    terminal_state.terminal = posix;
+    terminal_driver = posix;
     auto both = [&](auto op) {
         op(posix);
         op(memory);
@@ -334,7 +334,7 @@ TEST_F(PacketTerminal, RandomUpdatesMatchTheMemoryTerminal) {
             int c = "\r\n\b"[rng() % 3];
             both([&](TerminalDriver& d) { d.put_char(c); });
         } else if (op == 9) {
-            terminal_state.terminal = posix;
+            terminal_driver = posix;
             emu.feed(flushed());
             ASSERT_EQ(emu.problems, "") << step;
             for (int r = 0; r < 6; ++r)
@@ -358,7 +358,7 @@ TEST_F(PacketTerminal, RandomUpdatesMatchTheMemoryTerminal) {
             both([&](TerminalDriver& d) { d.put_char(ch); });
         }
     }
-    terminal_state.terminal = posix;
+    terminal_driver = posix;
 }
 
 TEST(TerminalColours, StartUpColoursAreTheTerminalDefault) {

@@ -18,7 +18,7 @@ TEST_F(BareTerminal, TheDisplayRunsOnARecordNoDriverFilledIn) {
     TerminalDriver bare;
     bare.rows = terminal().rows;
     bare.columns = terminal().columns;
-    terminal_state.terminal = bare;
+    terminal_driver = bare;
     EXPECT_FALSE(terminal().type_ahead());
     EXPECT_EQ(terminal().get_char(), 7);  // no keys: every read is the abort key
     display_open();

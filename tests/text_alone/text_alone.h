@@ -1,0 +1,27 @@
+// The text model alone: a fixture with a buffer and two views of it, and what the
+// stand-in message line last showed.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "text/buffer.h"
+#include "text/view.h"
+
+// The text of the last message written (its format with the arguments put in).
+extern std::string last_message;
+
+class TextAlone : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Line k (1-based); the header line past the end.
+    Line* line_at(int k) const;
+    // The dot of the current view `a`.
+    void place_dot(int line, int32_t offset);
+    std::string text() const { return buffer_text(buffer); }
+
+    Buffer* buffer = nullptr;
+    View a;  // the current view: the primitives edit at its dot
+    View b;  // another view of the same buffer
+};
