@@ -443,7 +443,11 @@ constexpr bool rows_are_complete() {
     }
     return true;
 }
+// The sanitizers make the fields' function addresses non-constant, so that build
+// leaves the check to the unit test that calls editor_variable_rows_complete.
+#ifndef __SANITIZE_ADDRESS__
 static_assert(rows_are_complete(), "a row is read from its field or reader and written to its field or writer");
+#endif
 
 // A number written by the rules of its row; false when the write is ignored.
 bool ruled_number(const EditorVariable& v, int32_t n, int& out) {
@@ -543,3 +547,5 @@ int assign_editor_variable(int index, std::string_view text) {
     if (v.rules & VAR_READ_ONLY) return TRUE;
     return v.set ? v.set(text) : write_field(v, text);
 }
+
+bool editor_variable_rows_complete() { return rows_are_complete(); }

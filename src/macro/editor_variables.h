@@ -19,3 +19,6 @@ std::string env_variable_value(std::string_view name);
 // Writes a row by its rules: a read-only variable accepts the text and does nothing;
 // TRUE, or the status of the command or operation an acting writer calls.
 int assign_editor_variable(int index, std::string_view text);
+// True when every row can be read, and written unless it is read-only (checked at
+// compile time too, but for the sanitizer build).
+bool editor_variable_rows_complete();

@@ -68,6 +68,7 @@ const Start start_values[] = {
 };
 
 TEST_F(EditorVariablesTest, TheTableHoldsTheNinetyTwoNamesInByteOrderWithTheirStartValues) {
+    EXPECT_TRUE(editor_variable_rows_complete());
     std::vector<std::string> expected, actual;
     for (const Start& s : start_values) expected.emplace_back(s.name);
     for (int i = 0; i < editor_variable_count(); ++i) actual.emplace_back(editor_variable_name(i));
