@@ -129,8 +129,9 @@ int cmd_handle_tab(int, int n) {
         tab_state.softtab = n;
         return TRUE;
     }
+    // $softtab can be set to anything: zero or less means a tab.
     int soft = tab_state.softtab;
-    if (soft == 0) return insert_chars(1, '\t');
+    if (soft <= 0) return insert_chars(1, '\t');
     return insert_chars(soft - current_column() % soft, ' ');
 }
 
