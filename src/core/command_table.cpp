@@ -14,6 +14,7 @@
 #include "display/display.h"
 #include "display/message.h"
 #include "display/screen.h"
+#include "display/screen_commands.h"
 #include "display/window.h"
 #include "extras/abbreviations.h"
 #include "extras/tag_commands.h"
@@ -63,7 +64,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"count-words", cmd_count_words},
     {"ctlx-prefix", cmd_ctlx_prefix},
     {"cycle-ring", cmd_cycle_ring},
-    {"cycle-screens", NOT_BUILT},
+    {"cycle-screens", cmd_cycle_screens},
     {"define-abbrevs", cmd_define_abbrevs},
     {"delete-abbrev", cmd_delete_abbrev},
     {"delete-blank-lines", cmd_delete_blank_lines},
@@ -76,7 +77,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"delete-other-windows", cmd_delete_other_windows},
     {"delete-previous-character", cmd_delete_previous_character},
     {"delete-previous-word", cmd_delete_previous_word},
-    {"delete-screen", NOT_BUILT},
+    {"delete-screen", cmd_delete_screen},
     {"delete-undos", cmd_delete_undos},
     {"delete-window", cmd_delete_window},
     {"describe-abbrevs", cmd_describe_abbrevs},
@@ -103,7 +104,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"fill-paragraph", cmd_fill_paragraph},
     {"filter-buffer", cmd_filter_buffer, CMD_RESTRICTED},
     {"find-file", cmd_find_file, CMD_RESTRICTED},
-    {"find-screen", NOT_BUILT},
+    {"find-screen", cmd_find_screen},
     {"forward-character", cmd_forward_character},
     {"global", cmd_global},
     {"goto-line", cmd_goto_line},
@@ -126,7 +127,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"kill-region", cmd_kill_region},
     {"kill-to-end-of-line", cmd_kill_to_end_of_line},
     {"list-buffers", cmd_list_buffers},
-    {"list-screens", NOT_BUILT},
+    {"list-screens", cmd_list_screens},
     {"list-undos", cmd_list_undos},
     {"local", cmd_local},
     {"macro-to-key", cmd_macro_to_key},
@@ -167,7 +168,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"read-file", cmd_read_file, CMD_RESTRICTED},
     {"redraw-display", cmd_redraw_display},
     {"remove-mark", cmd_remove_mark},
-    {"rename-screen", NOT_BUILT},
+    {"rename-screen", cmd_rename_screen},
     {"replace-string", cmd_replace_string},
     {"resize-window", cmd_resize_window},
     {"restore-window", cmd_restore_window},

@@ -4,6 +4,7 @@
 
 #include "core/status.h"
 #include "display/display.h"
+#include "display/display_services.h"
 #include "display/drivers/terminal.h"
 #include "display/message.h"
 #include "display/screen.h"
@@ -128,6 +129,27 @@ void check_screen_size() {
         window_fit_rows(t.rows);
         display_state.screen_garbled = true;
     }
+}
+
+void unlink_screen(Screen* screen) {
+    for (Screen** link = &screen_state.screen_list; *link; link = &(*link)->next) {
+        if (*link == screen) {
+            *link = screen->next;
+            break;
+        }
+    }
+    free_screen(screen);
+}
+
+void redraw_all_screens(Screen* screen) {
+    if (!screen || display_services.repaint_suppressed()) return;
+    if (screen == current_screen()) {
+        terminal().clear_desktop();
+        if (!screen->next) display_state.screen_garbled = true;
+    }
+    if (screen->next) redraw_all_screens(screen->next);
+    switch_screen(screen, false);
+    update_display(true);
 }
 
 void free_all_screens() {
