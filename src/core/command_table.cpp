@@ -13,6 +13,7 @@
 #include "core/exit_commands.h"
 #include "display/display.h"
 #include "display/message.h"
+#include "display/mouse_commands.h"
 #include "display/screen.h"
 #include "display/screen_commands.h"
 #include "display/window.h"
@@ -132,12 +133,12 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"local", cmd_local},
     {"macro-to-key", cmd_macro_to_key},
     {"meta-prefix", cmd_meta_prefix},
-    {"mouse-move", NOT_BUILT},
-    {"mouse-move-down", NOT_BUILT},
-    {"mouse-move-up", NOT_BUILT},
-    {"mouse-region-down", NOT_BUILT},
-    {"mouse-region-up", NOT_BUILT},
-    {"mouse-resize-screen", NOT_BUILT},
+    {"mouse-move", cmd_mouse_move},
+    {"mouse-move-down", cmd_mouse_move_down},
+    {"mouse-move-up", cmd_mouse_move_up},
+    {"mouse-region-down", cmd_mouse_region_down},
+    {"mouse-region-up", cmd_mouse_region_up},
+    {"mouse-resize-screen", cmd_mouse_resize_screen},
     {"move-window-down", cmd_move_window_down},
     {"move-window-up", cmd_move_window_up},
     {"name-buffer", cmd_name_buffer},

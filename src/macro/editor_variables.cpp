@@ -238,6 +238,15 @@ int write_deskcolor(std::string_view text) {
     return TRUE;
 }
 
+// The terminal's own reporting follows at once, so the terminal's selection works
+// while it is off.
+std::string read_msflag() { return truth(terminal_state.msflag); }
+int write_msflag(std::string_view text) {
+    terminal_state.msflag = to_truth(text);
+    terminal().flush();
+    return TRUE;
+}
+
 std::string read_scrname() { return current_screen() ? current_screen()->name : std::string(); }
 int write_scrname(std::string_view text) {
     if (Screen* s = find_screen(text)) switch_screen(s, true);
@@ -362,7 +371,7 @@ constexpr EditorVariable editor_variables[] = {
     {.name = "mmove", .type = T::number, .field = NUMBER(terminal_state.mmove), .rules = VAR_CLAMP,
      .low = 0, .high = 2},
     {.name = "modeflag", .type = T::truth, .field = TRUTH(display_state.modeflag), .rules = VAR_REDRAW},
-    {.name = "msflag", .type = T::truth, .field = TRUTH(terminal_state.msflag)},
+    {.name = "msflag", .type = T::truth, .get = read_msflag, .set = write_msflag},
     {.name = "newscreen", .type = T::truth, .field = TRUTH(file_state.newscreen)},
     {.name = "numwind", .type = T::number, .rules = VAR_READ_ONLY, .get = read_numwind},
     {.name = "orgcol", .type = T::number, .get = read_orgcol, .set = write_orgcol},
