@@ -128,6 +128,9 @@ void scroll_sideways(Window* w, int dx, int flags) {
 // Both sizes follow the mouse; a smaller screen uncovers the ones behind it.
 int resize_to(int row, int column) {
     const TerminalDriver& t = terminal();
+    // Either size out of range changes neither: the failing command says why.
+    if (row + 1 < 3 || row + 1 > t.max_rows + 1) return cmd_change_screen_size(TRUE, row + 1);
+    if (column + 1 < 10 || column + 1 > t.max_columns) return cmd_change_screen_width(TRUE, column + 1);
     bool shrinking = column < t.columns || row < t.rows;
     int status = cmd_change_screen_width(TRUE, column + 1);
     if (status == TRUE) status = cmd_change_screen_size(TRUE, row + 1);
