@@ -233,6 +233,7 @@ int write_deskcolor(std::string_view text) {
         screen_state.deskcolor = i;
         display_state.screen_garbled = true;
         flag_all_windows();
+        redraw_all_screens(current_screen());
         break;
     }
     return TRUE;
