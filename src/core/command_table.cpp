@@ -13,7 +13,9 @@
 #include "core/exit_commands.h"
 #include "display/display.h"
 #include "display/message.h"
+#include "display/mouse_commands.h"
 #include "display/screen.h"
+#include "display/screen_commands.h"
 #include "display/window.h"
 #include "extras/abbreviations.h"
 #include "extras/tag_commands.h"
@@ -63,7 +65,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"count-words", cmd_count_words},
     {"ctlx-prefix", cmd_ctlx_prefix},
     {"cycle-ring", cmd_cycle_ring},
-    {"cycle-screens", NOT_BUILT},
+    {"cycle-screens", cmd_cycle_screens},
     {"define-abbrevs", cmd_define_abbrevs},
     {"delete-abbrev", cmd_delete_abbrev},
     {"delete-blank-lines", cmd_delete_blank_lines},
@@ -76,7 +78,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"delete-other-windows", cmd_delete_other_windows},
     {"delete-previous-character", cmd_delete_previous_character},
     {"delete-previous-word", cmd_delete_previous_word},
-    {"delete-screen", NOT_BUILT},
+    {"delete-screen", cmd_delete_screen},
     {"delete-undos", cmd_delete_undos},
     {"delete-window", cmd_delete_window},
     {"describe-abbrevs", cmd_describe_abbrevs},
@@ -103,7 +105,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"fill-paragraph", cmd_fill_paragraph},
     {"filter-buffer", cmd_filter_buffer, CMD_RESTRICTED},
     {"find-file", cmd_find_file, CMD_RESTRICTED},
-    {"find-screen", NOT_BUILT},
+    {"find-screen", cmd_find_screen},
     {"forward-character", cmd_forward_character},
     {"global", cmd_global},
     {"goto-line", cmd_goto_line},
@@ -126,17 +128,17 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"kill-region", cmd_kill_region},
     {"kill-to-end-of-line", cmd_kill_to_end_of_line},
     {"list-buffers", cmd_list_buffers},
-    {"list-screens", NOT_BUILT},
+    {"list-screens", cmd_list_screens},
     {"list-undos", cmd_list_undos},
     {"local", cmd_local},
     {"macro-to-key", cmd_macro_to_key},
     {"meta-prefix", cmd_meta_prefix},
-    {"mouse-move", NOT_BUILT},
-    {"mouse-move-down", NOT_BUILT},
-    {"mouse-move-up", NOT_BUILT},
-    {"mouse-region-down", NOT_BUILT},
-    {"mouse-region-up", NOT_BUILT},
-    {"mouse-resize-screen", NOT_BUILT},
+    {"mouse-move", cmd_mouse_move},
+    {"mouse-move-down", cmd_mouse_move_down},
+    {"mouse-move-up", cmd_mouse_move_up},
+    {"mouse-region-down", cmd_mouse_region_down},
+    {"mouse-region-up", cmd_mouse_region_up},
+    {"mouse-resize-screen", cmd_mouse_resize_screen},
     {"move-window-down", cmd_move_window_down},
     {"move-window-up", cmd_move_window_up},
     {"name-buffer", cmd_name_buffer},
@@ -167,7 +169,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"read-file", cmd_read_file, CMD_RESTRICTED},
     {"redraw-display", cmd_redraw_display},
     {"remove-mark", cmd_remove_mark},
-    {"rename-screen", NOT_BUILT},
+    {"rename-screen", cmd_rename_screen},
     {"replace-string", cmd_replace_string},
     {"resize-window", cmd_resize_window},
     {"restore-window", cmd_restore_window},

@@ -4,6 +4,7 @@
 
 #include "core/status.h"
 #include "display/display.h"
+#include "display/display_services.h"
 #include "display/drivers/terminal.h"
 #include "display/message.h"
 #include "display/screen.h"
@@ -113,21 +114,39 @@ void check_screen_size() {
     // A screen made before a resize may ask for more than the terminal has.
     s->rows = std::min(s->rows, t.max_rows);
     s->columns = std::clamp(s->columns, 1, t.max_columns);
-    if (s->rows != t.rows || s->columns != t.columns || s->row_origin != t.row_origin ||
-        s->column_origin != t.column_origin) {
+    bool resized = s->rows != t.rows || s->columns != t.columns;
+    if (resized || s->row_origin != t.row_origin || s->column_origin != t.column_origin) {
         t.rows = s->rows;
         t.columns = s->columns;
         t.row_origin = s->row_origin;
         t.column_origin = s->column_origin;
         display_state.screen_garbled = true;
     }
-    // Its windows are laid out again when they do not end on the message line.
+    // Its windows share the rows again when they do not end on the message line.
     Window* last = window_list();
     while (last && last->next) last = last->next;
-    if (last && last->top_row + last->text_rows != t.rows - 1) {
-        window_fit_rows(t.rows);
-        display_state.screen_garbled = true;
+    if (resized || (last && last->top_row + last->text_rows != t.rows - 1)) window_fit_layout();
+}
+
+void unlink_screen(Screen* screen) {
+    for (Screen** link = &screen_state.screen_list; *link; link = &(*link)->next) {
+        if (*link == screen) {
+            *link = screen->next;
+            break;
+        }
     }
+    free_screen(screen);
+}
+
+void redraw_all_screens(Screen* screen) {
+    if (!screen || display_services.repaint_suppressed()) return;
+    if (screen == current_screen()) {
+        terminal().clear_desktop();
+        if (!screen->next) display_state.screen_garbled = true;
+    }
+    if (screen->next) redraw_all_screens(screen->next);
+    switch_screen(screen, false);
+    update_display(true);
 }
 
 void free_all_screens() {

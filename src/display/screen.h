@@ -27,5 +27,10 @@ Screen* make_screen(std::string_view name, Buffer* buffer);
 Screen* find_screen(std::string_view name);
 int switch_screen(Screen* screen, bool announce);
 void check_screen_size();
+// Repaints screen and every screen after it, back to front, the current one last.
+void redraw_all_screens(Screen* screen);
+// Takes screen out of the list and frees it with its windows (each releases its
+// buffer, the last one saving the buffer's position). Never the shown screen.
+void unlink_screen(Screen* screen);
 // Releases every screen and window (state reset).
 void free_all_screens();

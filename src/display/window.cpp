@@ -170,7 +170,7 @@ void window_scale_rows(int rows) {
 
 }  // namespace
 
-void window_fit_screen() {
+void window_fit_layout() {
     TerminalDriver& t = terminal();
     display_grow_images();
     // A terminal that shrinks for a moment must not cost the user windows: they
@@ -181,10 +181,15 @@ void window_fit_screen() {
     t.margin = n / 10;
     t.scroll_size = std::max(n - 2 * (n / 10), 1);
     display_state.hjump = std::clamp(display_state.hjump, 1, std::max(n - 1, 1));
-    t.row_origin = std::clamp(t.row_origin, 0, std::max(t.max_rows - t.rows, 0));
-    t.column_origin = std::clamp(t.column_origin, 0, std::max(t.max_columns - t.columns, 0));
     for (Window* w = window_list(); w; w = w->next) w->flags |= WIN_MOVED | WIN_REDRAW | WIN_MODELINE;
     display_state.screen_garbled = true;
+}
+
+void window_fit_screen() {
+    TerminalDriver& t = terminal();
+    window_fit_layout();
+    t.row_origin = std::clamp(t.row_origin, 0, std::max(t.max_rows - t.rows, 0));
+    t.column_origin = std::clamp(t.column_origin, 0, std::max(t.max_columns - t.columns, 0));
     // Every screen takes the new size: the shown one now, the others are laid
     // out again when they are next shown.
     for (Screen* s = screen_state.screen_list; s; s = s->next) {

@@ -49,6 +49,9 @@ void select_window(Window* window);
 // Re-lays out the current screen to the terminal's present size (resize): the
 // windows share the rows in proportion, lower ones dropped only when rows run out.
 void window_fit_screen();
+// The same for the current screen alone, to the terminal record's size (a screen
+// shown again after a resize or with a size of its own).
+void window_fit_layout();
 // Lays the windows of the current screen out over message-line row `rows`: windows
 // that cannot keep a text row are removed (the first one always stays) and the
 // bottom one reaches the message line.

@@ -233,8 +233,18 @@ int write_deskcolor(std::string_view text) {
         screen_state.deskcolor = i;
         display_state.screen_garbled = true;
         flag_all_windows();
+        redraw_all_screens(current_screen());
         break;
     }
+    return TRUE;
+}
+
+// The terminal's own reporting follows at once, so the terminal's selection works
+// while it is off.
+std::string read_msflag() { return truth(terminal_state.msflag); }
+int write_msflag(std::string_view text) {
+    terminal_state.msflag = to_truth(text);
+    terminal().flush();
     return TRUE;
 }
 
@@ -362,7 +372,7 @@ constexpr EditorVariable editor_variables[] = {
     {.name = "mmove", .type = T::number, .field = NUMBER(terminal_state.mmove), .rules = VAR_CLAMP,
      .low = 0, .high = 2},
     {.name = "modeflag", .type = T::truth, .field = TRUTH(display_state.modeflag), .rules = VAR_REDRAW},
-    {.name = "msflag", .type = T::truth, .field = TRUTH(terminal_state.msflag)},
+    {.name = "msflag", .type = T::truth, .get = read_msflag, .set = write_msflag},
     {.name = "newscreen", .type = T::truth, .field = TRUTH(file_state.newscreen)},
     {.name = "numwind", .type = T::number, .rules = VAR_READ_ONLY, .get = read_numwind},
     {.name = "orgcol", .type = T::number, .get = read_orgcol, .set = write_orgcol},

@@ -118,3 +118,24 @@ TEST_F(ScreenTest, FreeAllScreensReleasesTheirBuffers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScreenTest, RedrawAllScreensKeepsTheListOrderAndPaintsTheCurrentLast) {
+    set_current_text("main text\n");
+    Screen* main_screen = current_screen();
+    Screen* second = make_screen("SECOND", text_state.current_buffer);
+    Screen* third = make_screen("THIRD", text_state.current_buffer);
+    Window* current = window_state.current_window;
+    message_state.lastmesg.clear();
+    redraw_all_screens(current_screen());
+    EXPECT_EQ(current_screen(), main_screen);
+    EXPECT_EQ(main_screen->next, second);
+    EXPECT_EQ(second->next, third);
+    EXPECT_EQ(third->next, nullptr);
+    EXPECT_EQ(window_state.current_window, current);
+    EXPECT_EQ(message_state.lastmesg, "");  // the switches are not announced
+    EXPECT_EQ(screen_row(0), "main text");
+}
+
+}  // namespace

@@ -83,6 +83,7 @@ struct PosixTerminal {
     bool screen_open = false;
     bool mouse_on = false;
     bool motion_on = false;        // CSI ?1003 h in effect
+    bool reports_held = false;     // mouse_on, but reporting is off while $msflag is FALSE
     int height = 24, width = 80;   // the terminal's real size
     int image_rows = 0, image_columns = 0;
     std::vector<Cell> image;       // what the editor wrote
@@ -109,6 +110,7 @@ volatile sig_atomic_t resume_pending = 0;
 volatile sig_atomic_t handler_screen_open = 0;
 volatile sig_atomic_t handler_keyboard_raw = 0;
 volatile sig_atomic_t handler_motion_on = 0;
+volatile sig_atomic_t handler_reports_held = 0;
 volatile sig_atomic_t handler_suspended = 0;
 int handler_fd = -1;
 int handler_wake_fd = -1;
@@ -207,7 +209,7 @@ void on_continue_signal(int) {
         if (handler_suspended && handler_title) raw_write(handler_fd, title_push);
         if (handler_title) raw_write(handler_fd, title_set);
         raw_write(handler_fd, enter_screen);
-        if (handler_keyboard_raw) {
+        if (handler_keyboard_raw && !handler_reports_held) {
             raw_write(handler_fd, mouse_on);
             if (handler_motion_on) raw_write(handler_fd, motion_on_seq);
         }
@@ -482,7 +484,17 @@ int pt_flush() {
         int height = pt.height, width = pt.width;
         // Never draw outside a terminal that has just shrunk.
         if (resize_pending) read_size(height, width);
-        bool want_motion = pt.mouse_on && terminal_state.mmove == 2;
+        bool held = pt.mouse_on && !terminal_state.msflag;
+        if (held != pt.reports_held) {
+            out += held ? mouse_off : mouse_on;
+            pt.reports_held = held;
+            handler_reports_held = held;
+            if (held) {
+                pt.motion_on = false;
+                handler_motion_on = 0;
+            }
+        }
+        bool want_motion = pt.mouse_on && !held && terminal_state.mmove == 2;
         if (want_motion != pt.motion_on) {
             out += want_motion ? "\x1b[?1003h" : "\x1b[?1003l";
             pt.motion_on = want_motion;
@@ -550,6 +562,8 @@ int pt_open() {
     o += enter_screen;
     o += mouse_on;
     pt.mouse_on = true;
+    pt.reports_held = false;
+    handler_reports_held = 0;
     pt.motion_on = terminal_state.mmove == 2;
     if (pt.motion_on) o += motion_on_seq;
     handler_motion_on = pt.motion_on;
@@ -569,7 +583,8 @@ int pt_close() {
     o += leave_screen;
     if (!pt.linux_console) o += title_pop;
     pt.screen_open = false;
-    pt.mouse_on = pt.motion_on = false;
+    pt.mouse_on = pt.motion_on = pt.reports_held = false;
+    handler_reports_held = 0;
     handler_screen_open = 0;
     write_out(o);
     return TRUE;
@@ -604,6 +619,8 @@ int pt_open_keyboard() {
         o += mouse_on;
         if (terminal_state.mmove == 2) o += motion_on_seq;
         pt.mouse_on = true;
+        pt.reports_held = false;
+        handler_reports_held = 0;
         pt.motion_on = terminal_state.mmove == 2;
         handler_motion_on = pt.motion_on;
         pt.cursor_row = pt.cursor_column = -1;
@@ -622,7 +639,8 @@ int pt_close_keyboard() {
         // Another program gets the terminal: no mouse reports into its input.
         pt_flush();
         write_out(std::string(mouse_off) + leave_modes);
-        pt.mouse_on = pt.motion_on = false;
+        pt.mouse_on = pt.motion_on = pt.reports_held = false;
+        handler_reports_held = 0;
         pt.attributes_known = false;
     }
     tcsetattr(pt.setup.input_fd, TCSANOW, &pt.saved);
