@@ -96,6 +96,9 @@ void check_exit(PtySession& s) {
         unsetenv("NO_COLOR");
         unsetenv("LINES");
         unsetenv("COLUMNS");
+        // The locale decides the character mode: byte mode unless a test asks for
+        // another locale, whatever the environment of the test run.
+        setenv("LC_ALL", "C", 1);
         for (const auto& [name, value] : o.environment) setenv(name.c_str(), value.c_str(), 1);
         std::vector<std::string> args = {o.program};
         args.insert(args.end(), o.args.begin(), o.args.end());

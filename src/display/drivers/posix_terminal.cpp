@@ -19,9 +19,15 @@
 //                          close_keyboard, signals)
 //   CSI ? 7 h, CSI ? 25 h, CSI ? 1049 l, CSI 23;2 t   auto-wrap on, cursor on,
 //                          main screen, pop the title (close, signals)
-// Text: 0x20-0x7E as is, 0xA0-0xFF as the ISO 8859-1 character in UTF-8, every
-// other byte as one U+FFFD cell (terminal_output.cpp); nothing from a buffer can
-// reach the terminal as a control character.
+//   CSI ? 2004 h / l       bracketed paste on (open, open_keyboard) / off (close,
+//                          close_keyboard, signals)
+// Text: put_char takes a code point (in byte mode a byte's own number): 0x20-0x7E
+// as is, U+00A0 on in UTF-8 (so bytes 0xA0-0xFF show their ISO 8859-1 character),
+// every control and C1 code as one U+FFFD cell (terminal_output.cpp); nothing from a
+// buffer can reach the terminal as a control character. A wide glyph (char_width 2)
+// takes two cells, a zero-width one is drawn with the glyph of the cell before. After
+// a wide glyph from U+1F000 on (emoji, whose width terminals disagree on) the cursor
+// is placed again before the next cell, so one glyph drawn narrow moves nothing else.
 // Input dialects decoded (key_decoder.cpp): xterm CSI/SS3 keys with modifier
 // parameters, CSI Z, modifyOtherKeys (CSI 27;m;c~ and CSI c;m u, given as the
 // keys typed without it), rxvt ($ ^ @ suffixes, CSI a-d, SS3 a-d), the
@@ -41,6 +47,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -50,6 +57,7 @@
 #include <vector>
 
 #include "core/status.h"
+#include "display/char_width.h"
 #include "display/drivers/key_decoder.h"
 #include "display/drivers/terminal.h"
 #include "display/drivers/terminal_output.h"
@@ -65,8 +73,15 @@ constexpr int MAX_TERMINAL_COLUMNS = 1000;
 constexpr int MIN_TERMINAL_ROWS = 3;
 constexpr int MIN_TERMINAL_COLUMNS = 10;
 
+// The right half of a wide glyph (no code point), and a cell whose content on the
+// terminal is not known (a wide glyph next to it was overwritten).
+constexpr char32_t RIGHT_HALF = 0x110000;
+constexpr char32_t UNKNOWN_GLYPH = 0x110001;
+constexpr int CELL_MARKS = 3;
+
 struct Cell {
-    unsigned char ch = ' ';
+    char32_t ch = ' ';
+    std::array<char32_t, CELL_MARKS> marks{};  // zero-width characters drawn with ch
     CellColours colours;
     bool reverse = false;
     bool operator==(const Cell&) const = default;
@@ -339,7 +354,7 @@ void take_size() {
     pt.shown_valid = false;
 }
 
-Cell current_cell(unsigned char ch) {
+Cell current_cell(char32_t ch) {
     Cell cell;
     cell.ch = ch;
     cell.colours = terminal_cell_colours(pt.foreground, pt.background, pt.linux_console, pt.setup.no_color);
@@ -349,8 +364,16 @@ Cell current_cell(unsigned char ch) {
 
 void store(int row, int column, const Cell& cell) {
     if (row < 0 || row >= pt.image_rows || column < 0 || column >= pt.image_columns) return;
-    Cell& target = pt.image[static_cast<size_t>(row) * pt.image_columns + column];
+    Cell* line = &pt.image[static_cast<size_t>(row) * pt.image_columns];
+    Cell& target = line[column];
     if (target == cell) return;
+    // Writing over one half of a wide glyph blanks its other half, as a terminal does.
+    Cell blank = cell;
+    blank.ch = ' ';
+    blank.marks = {};
+    if (cell.ch != RIGHT_HALF && target.ch == RIGHT_HALF && column > 0) line[column - 1] = blank;
+    bool wide = cell.ch >= 0x300 && cell.ch < RIGHT_HALF && char_width(cell.ch) == 2;
+    if (!wide && column + 1 < pt.image_columns && line[column + 1].ch == RIGHT_HALF) line[column + 1] = blank;
     target = cell;
     pt.row_dirty[row] = 1;
 }
@@ -422,18 +445,39 @@ void put_cell(std::string& out, int row, int column, const Cell& cell) {
     move_to(out, row, column);
     set_attributes(out, cell);
     terminal_append_glyph(out, cell.ch);
-    pt.shown[static_cast<size_t>(row) * pt.image_columns + column] = cell;
-    // In the last column the cursor stays put (auto-wrap is off): position unknown.
-    if (column + 1 >= pt.width) pt.cursor_row = pt.cursor_column = -1;
-    else pt.cursor_column = column + 1;
+    for (char32_t mark : cell.marks)
+        if (mark) terminal_append_glyph(out, mark);
+    size_t at = static_cast<size_t>(row) * pt.image_columns + column;
+    pt.shown[at] = cell;
+    int width = 1;
+    if (column + 1 < pt.image_columns && pt.image[at + 1].ch == RIGHT_HALF) {
+        // The terminal drew both halves.
+        pt.shown[at + 1] = pt.image[at + 1];
+        width = 2;
+    }
+    // In the last column the cursor stays put (auto-wrap is off): position unknown;
+    // after an emoji the terminal may have taken one column or two.
+    if (column + width >= pt.width || (width == 2 && cell.ch >= 0x1F000)) pt.cursor_row = pt.cursor_column = -1;
+    else pt.cursor_column = column + width;
 }
 
-bool plain_blank(const Cell& c) { return c.ch == ' ' && !c.reverse; }
+bool plain_blank(const Cell& c) { return c.ch == ' ' && c.marks[0] == 0 && !c.reverse; }
+
+// A terminal overwriting one half of a wide glyph blanks the other: the cells next
+// to a changed wide glyph, in what is shown, are no longer known.
+void forget_wide_neighbours(const Cell* want, Cell* have, int width) {
+    for (int c = width - 1; c >= 0; --c) {
+        if (want[c] == have[c]) continue;
+        if (c > 0 && (want[c].ch == RIGHT_HALF || have[c].ch == RIGHT_HALF)) have[c - 1].ch = UNKNOWN_GLYPH;
+        if (c + 1 < width && have[c + 1].ch == RIGHT_HALF) have[c + 1].ch = UNKNOWN_GLYPH;
+    }
+}
 
 // Writes the changed cells of one row; returns whether anything was written.
 bool update_row(std::string& out, int row, int width) {
     const Cell* want = &pt.image[static_cast<size_t>(row) * pt.image_columns];
     Cell* have = &pt.shown[static_cast<size_t>(row) * pt.image_columns];
+    forget_wide_neighbours(want, have, width);
     // From blank_from on the row is blanks of one colour: erase-to-end-of-line can draw it.
     int blank_from = width;
     while (blank_from > 0 && plain_blank(want[blank_from - 1]) &&
@@ -455,16 +499,22 @@ bool update_row(std::string& out, int row, int width) {
             for (int i = c; i < width; ++i) have[i] = want[i];
             break;
         }
+        if (want[c].ch == RIGHT_HALF) {
+            // Its left half is the same: only what is shown there was unknown.
+            put_cell(out, row, c - 1, want[c - 1]);
+            ++c;
+            continue;
+        }
         put_cell(out, row, c, want[c]);
-        ++c;
+        c += c + 1 < width && want[c + 1].ch == RIGHT_HALF ? 2 : 1;
         // Rewriting a short unchanged gap is cheaper than a cursor move.
         int next = c;
         while (next < width && next < c + 3 && want[next] == have[next]) ++next;
         if (next < width && next > c && want[next] != have[next]) {
             bool cheap = true;
             for (int i = c; i < next; ++i)
-                if (want[i].ch < 0x20 || want[i].ch >= 0x7F || !(want[i].colours == pt.attributes.colours) ||
-                    want[i].reverse != pt.attributes.reverse)
+                if (want[i].ch < 0x20 || want[i].ch >= 0x7F || want[i].marks[0] != 0 ||
+                    !(want[i].colours == pt.attributes.colours) || want[i].reverse != pt.attributes.reverse)
                     cheap = false;
             if (cheap)
                 for (; c < next; ++c) put_cell(out, row, c, want[c]);
@@ -715,8 +765,24 @@ int pt_get_char() {
     }
 }
 
+// A zero-width character joins the glyph before the write position.
+void add_mark(char32_t mark) {
+    int column = pt.write_column - 1;
+    if (pt.write_row < 0 || pt.write_row >= pt.image_rows || column < 0 || column >= pt.image_columns) return;
+    Cell cell = pt.image[static_cast<size_t>(pt.write_row) * pt.image_columns + column];
+    if (cell.ch == RIGHT_HALF && column > 0) {
+        --column;
+        cell = pt.image[static_cast<size_t>(pt.write_row) * pt.image_columns + column];
+    }
+    for (char32_t& m : cell.marks)
+        if (m == 0) {
+            m = mark;
+            store(pt.write_row, column, cell);
+            return;
+        }
+}
+
 int pt_put_char(int c) {
-    c &= 0xFF;
     if (c == '\r' || c == '\n') {
         pt.write_column = 0;
         ++pt.write_row;
@@ -724,8 +790,18 @@ int pt_put_char(int c) {
         if (pt.write_column > 0) --pt.write_column;
         store(pt.write_row, pt.write_column, current_cell(' '));
     } else {
-        store(pt.write_row, pt.write_column, current_cell(static_cast<unsigned char>(c)));
-        ++pt.write_column;
+        char32_t glyph = c < 0 ? 0xFFFD : static_cast<char32_t>(c);
+        int width = glyph >= 0x300 ? char_width(glyph) : 1;
+        if (width == 0) {
+            add_mark(glyph);
+            return TRUE;
+        }
+        // A wide glyph without room for its right half is a blank (the display
+        // never writes one there).
+        bool fits = width < 2 || pt.write_column + 1 < pt.image_columns;
+        store(pt.write_row, pt.write_column, current_cell(fits ? glyph : ' '));
+        if (width == 2 && fits) store(pt.write_row, pt.write_column + 1, current_cell(RIGHT_HALF));
+        pt.write_column += width;
     }
     return TRUE;
 }
