@@ -1,11 +1,13 @@
 // buffer-position and the commands on single characters.
 #include <string>
+#include <string_view>
 
 #include "commands/columns.h"
 #include "commands/editing_commands.h"
 #include "commands/movement.h"
 #include "core/editor.h"
 #include "core/keys.h"
+#include "core/utf8.h"
 #include "display/message.h"
 #include "display/window.h"
 #include "prompts/prompt.h"
@@ -59,9 +61,35 @@ int cmd_buffer_position(int, int) {
     return TRUE;
 }
 
+namespace {
+
+// UTF-8 mode: the two characters trade places within their bytes, each changed byte
+// recorded as a REPC record, and the dot stays between them (or at the line's end).
+int transpose_utf8(Window* w) {
+    std::string_view text = w->dot_line->view();
+    size_t end = static_cast<size_t>(w->dot_offset);
+    bool at_end = end == text.size();
+    if (at_end && end > 0) end = char_previous(text, end, true);
+    if (end == 0) return FALSE;
+    size_t right = end, left = char_previous(text, right, true);
+    size_t after = char_next(text, right, true);
+    std::string swapped(text.substr(right, after - right));
+    swapped += text.substr(left, right - left);
+    for (size_t i = 0; i < swapped.size(); ++i)
+        if (w->dot_line->text()[left + i] != swapped[i])
+            replace_char(static_cast<int32_t>(left + i), static_cast<unsigned char>(swapped[i]));
+    line_snap_positions(w->dot_line);
+    w->dot_offset = static_cast<int32_t>(at_end ? w->dot_line->used : left + (after - right));
+    line_changed(WIN_EDITED);
+    return TRUE;
+}
+
+}  // namespace
+
 int cmd_transpose_characters(int, int) {
     if (in_view_mode()) return refuse_in_view_mode();
     Window* w = window_state.current_window;
+    if (text_state.utf8) return transpose_utf8(w);
     int32_t saved = w->dot_offset;
     int32_t right = w->dot_offset;
     if (right == w->dot_line->used) --right;
@@ -101,7 +129,7 @@ int cmd_delete_next_character(int f, int n) {
     if (in_view_mode()) return refuse_in_view_mode();
     if (n < 0) return cmd_delete_previous_character(f, negate_count(n));
     if (f) start_kill();
-    return delete_chars(n, f != FALSE);
+    return delete_chars(movement_bytes_forward(n), f != FALSE);
 }
 
 int cmd_delete_previous_character(int f, int n) {
@@ -111,5 +139,5 @@ int cmd_delete_previous_character(int f, int n) {
     record_undo_char(UNDO_CPOS, 0, 0);
     int status = cmd_backward_character(f, n);
     if (status != TRUE) return status;
-    return delete_chars(n, f != FALSE);
+    return delete_chars(movement_bytes_forward(n), f != FALSE);
 }

@@ -80,6 +80,27 @@ bool movement_backward_char() {
     return true;
 }
 
+long movement_bytes_forward(long n) {
+    if (!text_state.utf8 || n <= 0) return n;
+    const Window* w = current();
+    const Line* line = w->dot_line;
+    size_t offset = static_cast<size_t>(w->dot_offset);
+    long bytes = 0;
+    for (; n > 0; --n) {
+        if (line == header()) return bytes + n;
+        if (offset < static_cast<size_t>(line->used)) {
+            size_t next = char_next(line->view(), offset, true);
+            bytes += static_cast<long>(next - offset);
+            offset = next;
+        } else {
+            ++bytes;
+            line = line->next;
+            offset = 0;
+        }
+    }
+    return bytes;
+}
+
 int32_t movement_goal_offset(const Line* line) {
     // Bytes above 127 count one column here whatever $disphigh says.
     DrawRules rules{text_state.hardtab, false, text_state.utf8};

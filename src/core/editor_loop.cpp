@@ -1,4 +1,5 @@
 // The editor loop: redraw, read one key, collect a numeric argument, run the key.
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <new>
@@ -9,6 +10,7 @@
 #include "commands/indentation.h"
 #include "core/editor.h"
 #include "core/keys.h"
+#include "core/utf8.h"
 #include "display/display.h"
 #include "display/drivers/terminal.h"
 #include "display/message.h"
@@ -29,6 +31,17 @@ void ring_for_view_refusals() {
 }
 
 bool type_ahead_waiting() { return terminal().type_ahead(); }
+
+// The text primitives keep every position but the dot they edit at on a character
+// boundary; a command may leave that dot inside a character its edit formed (UTF-8
+// mode): once it is done, the dot moves to the character's start.
+void keep_dots_on_boundaries() {
+    if (!text_state.utf8) return;
+    for (Window* w = window_state.window_list; w; w = w->next)
+        if (w->dot_line)
+            w->dot_offset = static_cast<int32_t>(
+                char_start(w->dot_line->view(), static_cast<size_t>(std::max(w->dot_offset, 0)), true));
+}
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
@@ -121,7 +134,9 @@ int self_insert(int c, int n) {
         do {
             if (replaces_char_under_dot(buffer, window)) {
                 record_undo_char(UNDO_CPOS, 0, 0);
-                status = delete_chars(1, false);
+                status = delete_chars(char_length_at(window->dot_line->view(),
+                                                     static_cast<size_t>(window->dot_offset), text_state.utf8),
+                                      false);
                 if (status != TRUE) return status;
             }
             status = insert_typed(c, 1);
@@ -169,6 +184,7 @@ int execute_binding(const KeyBinding& binding, int f, int n) {
         record_undo(UNDO_CMND, 0, nullptr);
         int status = run_command(*binding.command, f, n);
         ring_for_view_refusals();
+        keep_dots_on_boundaries();
         return status;
     }
     if (binding.kind == BIND_PROCEDURE) {
@@ -211,6 +227,7 @@ int execute_key(int code, int f, int n) {
     s.this_flag = 0;
     int status = self_insert(code, n);
     ring_for_view_refusals();
+    keep_dots_on_boundaries();
     buffer = text_state.current_buffer;
     if ((code == ')' || code == ']' || code == '}') && (buffer->modes & MD_CMODE)) flash_matching_fence(code);
     if (buffer->modes & MD_ASAVE) {
