@@ -1,4 +1,5 @@
 // buffer-position and the commands on single characters.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -106,11 +107,29 @@ int cmd_transpose_characters(int, int) {
     return TRUE;
 }
 
+int insert_character_copies(std::string_view bytes, int n) {
+    if (bytes.empty() || n <= 0) return n < 0 ? FALSE : TRUE;
+    constexpr size_t PIECE_BYTES = 65536;
+    int per_piece = static_cast<int>(std::max<size_t>(PIECE_BYTES / bytes.size(), 1));
+    std::string piece;
+    for (int done = 0; done < n;) {
+        int count = std::min(per_piece, n - done);
+        piece.clear();
+        for (int i = 0; i < count; ++i) piece += bytes;
+        if (int status = insert_string(piece); status != TRUE) return status;
+        done += count;
+        if (done < n && keyboard_interrupted()) return cmd_abort_command(FALSE, 1);
+    }
+    return TRUE;
+}
+
 int cmd_quote_character(int, int n) {
     if (in_view_mode()) return refuse_in_view_mode();
     int code = get_key();
+    std::string text = core_state.key_text;  // the rest of a character of several bytes
     if (n < 0) return FALSE;
     if (n == 0) return TRUE;
+    if (text.size() > 1) return insert_character_copies(text, n);
     int c = key_to_char(code);
     // Function and mouse keys, and keys that are no single byte (Alt held), go in by name.
     if ((code & (KEY_SPEC | KEY_MOUSE)) || c < 0 || c > 0xFF) {

@@ -43,6 +43,9 @@ struct CoreState {
     bool pending_key_waiting = false;  // pending_key holds a key
     int held_key = -1;            // typed while a macro played; read after playback (-1: none)
     int lastkey = 0;              // $lastkey: last value read_key returned
+    std::string key_text;         // UTF-8 mode: the bytes of the character of several
+                                  //   bytes whose lead byte get_key last returned (empty
+                                  //   for any other key); readers of typed text use them
     int xpos = 0, ypos = 0;       // $xpos, $ypos: last mouse position
     int acount = 256;             // $acount: keys left until the next auto-save
     int asave = 256;              // $asave: keys between auto-saves

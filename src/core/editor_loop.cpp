@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "commands/case_tables.h"
 #include "commands/columns.h"
+#include "commands/editing_commands.h"
 #include "commands/indentation.h"
 #include "core/editor.h"
 #include "core/keys.h"
@@ -116,8 +119,9 @@ bool replaces_char_under_dot(const Buffer* buffer, const Window* window) {
 }
 
 // n copies of a typed character; in C mode "}" lines up with its partner's line and
-// "#" goes to the left margin.
-int insert_typed(int c, int n) {
+// "#" goes to the left margin. A character of several bytes goes in whole.
+int insert_typed(int c, std::string_view text, int n) {
+    if (text.size() > 1) return insert_character_copies(text, n);
     if (text_state.current_buffer->modes & MD_CMODE) {
         if (c == '}') return insert_close_fence(n, c);
         if (c == '#') return insert_hash();
@@ -128,6 +132,11 @@ int insert_typed(int c, int n) {
 int self_insert(int c, int n) {
     Buffer* buffer = text_state.current_buffer;
     Window* window = window_state.current_window;
+    // The whole character whose lead byte was typed, in UTF-8 mode.
+    std::string text(1, static_cast<char>(c));
+    if (core_state.key_text.size() > 1 && static_cast<unsigned char>(core_state.key_text[0]) == c)
+        text = core_state.key_text;
+    core_state.key_text.clear();
     int status = TRUE;
     auto before_end = [&] { return window->dot_offset < window->dot_line->used; };
     if ((buffer->modes & (MD_OVER | MD_REP)) && before_end()) {
@@ -139,11 +148,11 @@ int self_insert(int c, int n) {
                                       false);
                 if (status != TRUE) return status;
             }
-            status = insert_typed(c, 1);
+            status = insert_typed(c, text, 1);
             --n;
         } while (n > 0 && before_end() && status == TRUE);
     }
-    if (n > 0 && status == TRUE) status = insert_typed(c, n);
+    if (n > 0 && status == TRUE) status = insert_typed(c, text, n);
     return status;
 }
 

@@ -67,4 +67,16 @@ TEST_F(KeyboardMacro, FullStoreDropsAnUnfinishedExtendedKey) {
     EXPECT_EQ(current_text(), std::string(MACRO_SLOTS - 3, 'a') + "\n");
 }
 
+TEST_F(KeyboardMacro, FullStoreDropsAnUnfinishedCharacter) {
+    start({"--utf8"});
+    type_keys("^X (");
+    // 4093 plain values, then "中" (three bytes) of which only two fit.
+    type_bytes(std::string(MACRO_SLOTS - 3, 'a') + "\xE4\xB8\xAD" "q");
+    EXPECT_EQ(core_state.macro_mode, MACRO_STOP);
+    EXPECT_EQ(core_state.macro_end, MACRO_SLOTS - 3);
+    set_current_text("");
+    type_keys("^X E");
+    EXPECT_EQ(current_text(), std::string(MACRO_SLOTS - 3, 'a') + "\n");
+}
+
 }  // namespace

@@ -154,7 +154,12 @@ int mt_set_background(int c) {
     cur_background = c & 15;
     return TRUE;
 }
-bool mt_type_ahead() { return false; }
+// Keys are typed one at a time, but the bytes of one character come together, as a
+// terminal sends them: the continuation bytes of a UTF-8 sequence are already waiting.
+bool mt_type_ahead() {
+    auto& t = memory_terminal;
+    return t.script_pos < t.script.size() && utf8_is_continuation(static_cast<unsigned char>(t.script[t.script_pos]));
+}
 int mt_set_palette(std::string_view) { return TRUE; }
 
 }  // namespace
