@@ -75,7 +75,7 @@ void on_terminal_resize() {
     }
     // The repaint erases the message line: a prompt and its reply are written
     // again, with the cursor back in the reply when it was there.
-    std::string shown = message_state.shown;
+    std::vector<Cell> shown = message_state.shown;
     int column = message_state.column;
     bool present = message_state.message_present;
     bool cursor_on_message_line = display_state.cursor_on_message_line;
