@@ -20,6 +20,10 @@ constexpr int CF_SEARCH = 0x04;  // a repeatable search
 constexpr int CF_YANK = 0x08;    // a yank
 
 enum MacroMode { MACRO_STOP = 0, MACRO_PLAY = 1, MACRO_RECORD = 2 };
+
+// The key get_key returns for a paste from the terminal (bracketed paste): its text
+// is in core_state.paste_text. It is never looked up in the bindings.
+constexpr int KEY_PASTE = 0x0800 | '(';
 constexpr int MACRO_SLOTS = 4096;
 
 struct CoreState {
@@ -46,6 +50,8 @@ struct CoreState {
     std::string key_text;         // UTF-8 mode: the bytes of the character of several
                                   //   bytes whose lead byte get_key last returned (empty
                                   //   for any other key); readers of typed text use them
+    std::string paste_text;       // the bytes of the paste get_key last returned as
+                                  //   KEY_PASTE, line ends as they came
     int xpos = 0, ypos = 0;       // $xpos, $ypos: last mouse position
     int acount = 256;             // $acount: keys left until the next auto-save
     int asave = 256;              // $asave: keys between auto-saves
@@ -76,6 +82,9 @@ void process_command_line(int argc, char** argv);
 int editor_loop();
 int request_exit(int value);
 int execute_key(int code, int f, int n);
+// Inserts the text of the last paste at the dot: every byte literal, line ends (CR LF,
+// CR or LF) as line breaks, in one insertion (one undo step).
+int insert_paste();
 int execute_binding(const KeyBinding& binding, int f, int n);
 int run_hook(const KeyBinding& hook);
 int read_key();

@@ -208,8 +208,31 @@ int execute_binding(const KeyBinding& binding, int f, int n) {
 
 int run_hook(const KeyBinding& hook) { return execute_binding(hook, FALSE, 1); }
 
+int insert_paste() {
+    CoreState& s = core_state;
+    s.this_flag = 0;
+    if (in_view_mode()) {
+        s.last_flag = 0;
+        return refuse_in_view_mode();
+    }
+    std::string_view pasted = s.paste_text;
+    std::string text;
+    text.reserve(pasted.size());
+    for (size_t i = 0; i < pasted.size(); ++i) {
+        char c = pasted[i];
+        if (c == '\r' && i + 1 < pasted.size() && pasted[i + 1] == '\n') ++i;
+        text += c == '\r' || c == '\n' ? LINE_BREAK : c;
+    }
+    int status = insert_string(text);
+    s.last_flag = 0;
+    keep_dots_on_boundaries();
+    return status;
+}
+
 int execute_key(int code, int f, int n) {
     CoreState& s = core_state;
+    // A paste is text, whatever prefix or argument came before it.
+    if ((code & ~(KEY_META | KEY_CTLX)) == KEY_PASTE) return insert_paste();
     if (const KeyBinding* row = find_binding(code)) {
         // A copy: the command may rebind keys while it runs.
         KeyBinding binding = *row;

@@ -41,6 +41,19 @@ void drop_partial_event() {
             s.macro_end = i;
             break;
         }
+        if ((s.macro_keys[i + 1] & 0xFF) == EVENT_SPEC && (s.macro_keys[i + 2] & 0xFF) == PASTE_BEGIN) {
+            // A paste is kept whole or not at all: its values up to the end event.
+            int end = i + 3;
+            while (end + 2 < s.macro_end && !((s.macro_keys[end] & 0xFF) == 0 &&
+                                              (s.macro_keys[end + 1] & 0xFF) == EVENT_SPEC &&
+                                              (s.macro_keys[end + 2] & 0xFF) == PASTE_END))
+                ++end;
+            if (end + 2 >= s.macro_end) {
+                s.macro_end = i;
+                break;
+            }
+            length = end + 3 - i;
+        }
         i += length;
     }
 }
@@ -58,6 +71,29 @@ int abort_key_byte() {
 int fold_letter(int code) {
     int low = code & 0xFF;
     return is_lower(low) ? (code & ~0xFF) | to_upper(low) : code;
+}
+
+// The text of a paste up to its end event: the bytes as they came (a NUL arrives as
+// the ^@ event). Keyboard macros hold the same values, so a recorded paste plays
+// back as one.
+void read_paste() {
+    std::string& text = core_state.paste_text;
+    text.clear();
+    for (;;) {
+        int value = read_key() & 0xFF;
+        if (value != 0) {
+            text += static_cast<char>(value);
+            continue;
+        }
+        int flags = read_key() & 0xFF;
+        if (flags & EVENT_MOUSE) {
+            read_key();
+            read_key();
+        }
+        int letter = read_key() & 0xFF;
+        if ((flags & EVENT_SPEC) && letter == PASTE_END) return;
+        if (flags == EVENT_CTRL && letter == ' ') text += '\0';
+    }
 }
 
 // Another value can be read without waiting: the playing macro's next one, a key
@@ -173,6 +209,7 @@ int get_key() {
             core_state.ypos = read_key() & 0xFF;
         }
         c = (read_key() & 0xFF) | (flags << 8);
+        if (c == KEY_PASTE) read_paste();
     }
     int low = c & 0xFF;
     if (low < 0x20 || low == 0x7F) c = (c ^ 0x40) | KEY_CTRL;

@@ -128,6 +128,17 @@ std::optional<std::string> prompt_name(std::optional<std::string_view> prompt,
     for (;;) {
         int key = get_key();
         std::string typed = core_state.key_text;  // a character of several bytes
+        if (key == KEY_PASTE) {
+            // A pasted name: its first line, without control characters.
+            std::string name;
+            for (char ch : core_state.paste_text) {
+                if (ch == '\r' || ch == '\n') break;
+                if (static_cast<unsigned char>(ch) >= 32 && ch != 127) name += ch;
+            }
+            type_text(reply, name, limit);
+            prompt_flush();
+            continue;
+        }
         int c = key_to_char(key);
         if (key & (KEY_MOUSE | KEY_SPEC)) continue;
         if (c == 10 || c == 13) {

@@ -100,6 +100,25 @@ int read_string(std::string& reply, int size, int terminator) {
             reply = text;
             return text.empty() ? FALSE : TRUE;
         }
+        if (key == KEY_PASTE) {
+            // Pasted text goes in as if quoted, line ends as line breaks, as far as
+            // the reply has room.
+            std::string_view pasted = core_state.paste_text;
+            for (size_t i = 0; i < pasted.size();) {
+                size_t length = static_cast<size_t>(char_length_at(pasted, i, text_state.utf8));
+                std::string_view ch = pasted.substr(i, length);
+                i += length;
+                if (ch == "\r" && i < pasted.size() && pasted[i] == '\n') ++i;
+                if (ch == "\n") ch = "\r";
+                if (text.size() + ch.size() > limit) break;
+                text += ch;
+                if (ch.size() > 1) echo_input(ch);
+                else echo_stored(static_cast<unsigned char>(ch[0]));
+            }
+            quoted = false;
+            prompt_flush();
+            continue;
+        }
         int c = key_to_char(key);
         if (key == prompt_state.abort_key && !quoted) {
             cmd_abort_command(FALSE, 1);

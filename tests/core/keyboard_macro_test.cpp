@@ -67,6 +67,18 @@ TEST_F(KeyboardMacro, FullStoreDropsAnUnfinishedExtendedKey) {
     EXPECT_EQ(current_text(), std::string(MACRO_SLOTS - 3, 'a') + "\n");
 }
 
+TEST_F(KeyboardMacro, FullStoreDropsAnUnfinishedPaste) {
+    type_keys("^X (");
+    // 4090 plain values, then a paste whose end event does not fit.
+    std::string paste = key_code_to_bytes(KEY_SPEC | '(') + "pasted" + key_code_to_bytes(KEY_SPEC | ')');
+    type_bytes(std::string(MACRO_SLOTS - 6, 'a') + paste + "q");
+    EXPECT_EQ(core_state.macro_mode, MACRO_STOP);
+    EXPECT_EQ(core_state.macro_end, MACRO_SLOTS - 6);
+    set_current_text("");
+    type_keys("^X E");
+    EXPECT_EQ(current_text(), std::string(MACRO_SLOTS - 6, 'a') + "\n");
+}
+
 TEST_F(KeyboardMacro, FullStoreDropsAnUnfinishedCharacter) {
     start({"--utf8"});
     type_keys("^X (");

@@ -7,6 +7,7 @@
 //   CSI ? 1049 h           enter the alternate screen       (open)
 //   CSI ? 7 l              auto-wrap off, so the last column never scrolls (open)
 //   CSI ? 1000 h, CSI ? 1002 h, CSI ? 1006 h   mouse reports (open, open_keyboard)
+//   CSI ? 2004 h           bracketed paste (open, open_keyboard)
 //   CSI ? 1003 h / l       all motion, while $mmove is 2
 //   CSI 0 m, CSI 2 J       reset attributes and clear (first update, full repaints)
 //   CSI r;c H, CSI r H, CSI H, CSI n A/B/C/D, CR, LF   cursor movement
@@ -15,12 +16,10 @@
 //   CSI ? 25 l / h         hide the cursor while an update of several rows is
 //                          written / show it again
 //   BEL                    beep
-//   CSI ? 1003 l, CSI ? 1006 l, CSI ? 1002 l, CSI ? 1000 l   mouse off (close,
-//                          close_keyboard, signals)
+//   CSI ? 2004 l, CSI ? 1003 l, CSI ? 1006 l, CSI ? 1002 l, CSI ? 1000 l   bracketed
+//                          paste and mouse off (close, close_keyboard, signals)
 //   CSI ? 7 h, CSI ? 25 h, CSI ? 1049 l, CSI 23;2 t   auto-wrap on, cursor on,
 //                          main screen, pop the title (close, signals)
-//   CSI ? 2004 h / l       bracketed paste on (open, open_keyboard) / off (close,
-//                          close_keyboard, signals)
 // Text: put_char takes a code point (in byte mode a byte's own number): 0x20-0x7E
 // as is, U+00A0 on in UTF-8 (so bytes 0xA0-0xFF show their ISO 8859-1 character),
 // every control and C1 code as one U+FFFD cell (terminal_output.cpp); nothing from a
@@ -32,7 +31,8 @@
 // parameters, CSI Z, modifyOtherKeys (CSI 27;m;c~ and CSI c;m u, given as the
 // keys typed without it), rxvt ($ ^ @ suffixes, CSI a-d, SS3 a-d), the
 // Linux console (CSI [A-E, CSI G, CSI 1~/4~), tmux and screen, SGR (1006) and X10
-// mouse reports; focus reports, replies, OSC and DCS strings are dropped.
+// mouse reports, bracketed paste (CSI 200~ text CSI 201~, the text literal);
+// focus reports, replies, OSC and DCS strings are dropped.
 //
 // The driver keeps the cells the editor wrote and the cells the terminal shows,
 // and a flush writes only the differences, in one write().
@@ -96,7 +96,7 @@ struct PosixTerminal {
     bool keyboard_raw = false;
     bool keyboard_opened = false;  // open_keyboard ran once (input before it is discarded)
     bool screen_open = false;
-    bool mouse_on = false;
+    bool mouse_on = false;         // the input modes (mouse reports, bracketed paste) are on
     bool motion_on = false;        // CSI ?1003 h in effect
     int height = 24, width = 80;   // the terminal's real size
     int image_rows = 0, image_columns = 0;
@@ -133,8 +133,9 @@ struct sigaction previous_actions[NSIG];
 bool handlers_installed = false;
 
 // Fixed byte strings for the handlers (built before any handler can run).
-constexpr char mouse_off[] = "\x1b[?1003l\x1b[?1006l\x1b[?1002l\x1b[?1000l";
-constexpr char mouse_on[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+// The input modes, on while the editor reads keys: mouse reports and bracketed paste.
+constexpr char input_modes_off[] = "\x1b[?2004l\x1b[?1003l\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+constexpr char input_modes_on[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[?2004h";
 constexpr char motion_on_seq[] = "\x1b[?1003h";
 constexpr char leave_modes[] = "\x1b[0m\x1b[?7h\x1b[?25h";
 constexpr char leave_screen[] = "\x1b[?1049l";
@@ -166,7 +167,7 @@ void raw_write(int fd, const char* s) { raw_write(fd, s, std::strlen(s)); }
 void restore_terminal_now() {
     int saved_errno = errno;
     if (handler_fd >= 0 && handler_screen_open) {
-        raw_write(handler_fd, mouse_off);
+        raw_write(handler_fd, input_modes_off);
         raw_write(handler_fd, leave_modes);
         raw_write(handler_fd, leave_screen);
         if (handler_title) raw_write(handler_fd, title_pop);
@@ -223,7 +224,7 @@ void on_continue_signal(int) {
         if (handler_title) raw_write(handler_fd, title_set);
         raw_write(handler_fd, enter_screen);
         if (handler_keyboard_raw) {
-            raw_write(handler_fd, mouse_on);
+            raw_write(handler_fd, input_modes_on);
             if (handler_motion_on) raw_write(handler_fd, motion_on_seq);
         }
     }
@@ -598,7 +599,7 @@ int pt_open() {
         o += title_set;
     }
     o += enter_screen;
-    o += mouse_on;
+    o += input_modes_on;
     pt.mouse_on = true;
     pt.motion_on = terminal_state.mmove == 2;
     if (pt.motion_on) o += motion_on_seq;
@@ -614,7 +615,7 @@ int pt_close() {
     if (!pt.screen_open) return TRUE;
     std::string o = std::move(pt.pending);
     pt.pending.clear();
-    o += mouse_off;
+    o += input_modes_off;
     o += leave_modes;
     o += leave_screen;
     if (!pt.linux_console) o += title_pop;
@@ -651,7 +652,7 @@ int pt_open_keyboard() {
     if (pt.screen_open && !pt.mouse_on) {
         // Back from another program: it may have moved the cursor and changed attributes.
         std::string o = "\x1b[?7l";
-        o += mouse_on;
+        o += input_modes_on;
         if (terminal_state.mmove == 2) o += motion_on_seq;
         pt.mouse_on = true;
         pt.motion_on = terminal_state.mmove == 2;
@@ -671,7 +672,7 @@ int pt_close_keyboard() {
     if (pt.screen_open && pt.mouse_on) {
         // Another program gets the terminal: no mouse reports into its input.
         pt_flush();
-        write_out(std::string(mouse_off) + leave_modes);
+        write_out(std::string(input_modes_off) + leave_modes);
         pt.mouse_on = pt.motion_on = false;
         pt.attributes_known = false;
     }

@@ -561,6 +561,26 @@ TEST_F(PtyTerminal, RawModeAndExactRestore) {
     EXPECT_LT(at("\x1b[?1049h"), out.rfind("\x1b[?1049l"));
     EXPECT_LT(out.rfind("\x1b[?1049l"), out.rfind("\x1b[23;2t"));
     EXPECT_EQ(out.find("\x1b[?1003h"), std::string::npos);
+    // Bracketed paste is on while the editor reads keys: off for the shell command,
+    // on again after it, off at the end.
+    size_t on = at("\x1b[?2004h"), off = at("\x1b[?2004l");
+    ASSERT_NE(on, std::string::npos);
+    ASSERT_NE(off, std::string::npos);
+    EXPECT_LT(on, off);
+    EXPECT_GT(out.rfind("\x1b[?2004h"), off);
+    EXPECT_GT(out.rfind("\x1b[?2004l"), out.rfind("\x1b[?2004h"));
+}
+
+TEST_F(PtyTerminal, APasteArrivesAsOneEventAroundItsBytes) {
+    terminal().open();
+    terminal().open_keyboard();
+    std::string typed = "\x1b[200~\x18\x03\x1b[A\x1b[201~z";
+    ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    EXPECT_EQ(next_bytes(3), std::string("\0\x08(", 3));
+    EXPECT_EQ(next_bytes(5), "\x18\x03\x1b[A");
+    EXPECT_EQ(next_bytes(4), std::string("\0\x08)z", 4));
+    terminal().close();
+    terminal().close_keyboard();
 }
 
 TEST_F(PtyTerminal, KeysAndTypeAhead) {
