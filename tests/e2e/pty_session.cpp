@@ -215,7 +215,8 @@ std::string pty_row(PtySession& s, int row) {
     for (int c = 0; c < s.columns; ++c) {
         VTermScreenCell cell{};
         vterm_screen_get_cell(s.screen, VTermPos{row, c}, &cell);
-        if (cell.width == 0) continue;
+        // The right half of a wide glyph holds no character of its own.
+        if (cell.width == 0 || cell.chars[0] == 0xFFFFFFFFu) continue;
         append_utf8(out, cell.chars[0] ? cell.chars[0] : ' ');
     }
     while (!out.empty() && out.back() == ' ') out.pop_back();
@@ -226,6 +227,20 @@ unsigned pty_cell(PtySession& s, int row, int column) {
     VTermScreenCell cell{};
     vterm_screen_get_cell(s.screen, VTermPos{row, column}, &cell);
     return cell.chars[0];
+}
+
+std::string pty_cell_text(PtySession& s, int row, int column) {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(s.screen, VTermPos{row, column}, &cell);
+    std::string out;
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) append_utf8(out, cell.chars[i]);
+    return out;
+}
+
+int pty_cell_width(PtySession& s, int row, int column) {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(s.screen, VTermPos{row, column}, &cell);
+    return cell.width;
 }
 
 bool pty_cell_reverse(PtySession& s, int row, int column) {
