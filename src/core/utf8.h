@@ -10,38 +10,46 @@
 
 constexpr bool utf8_is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
-// Bytes of the valid sequence starting text[i] (1 for ASCII), or 0 when none starts
-// there (a stray continuation, a bad lead, a cut or overlong sequence).
-constexpr int utf8_sequence_length(std::string_view text, size_t i) {
-    auto at = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    unsigned char b = at(i);
-    if (b < 0x80) return 1;
+// The code point of the valid sequence starting text[i], with its bytes in `length`
+// (1 for ASCII); length 0 when none starts there (a stray continuation, a bad lead,
+// a cut, overlong or surrogate form, a value past U+10FFFF).
+constexpr char32_t utf8_decode_at(std::string_view text, size_t i, int& length) {
+    auto at = [&](size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(text[i + k])); };
+    auto continues = [&](size_t k) { return (at(k) & 0xC0) == 0x80; };
+    char32_t b = at(0);
     size_t left = text.size() - i;
-    int length = b < 0xC2 ? 0 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : b < 0xF5 ? 4 : 0;
-    if (length == 0 || left < static_cast<size_t>(length)) return 0;
-    // The second byte's range rules out overlong forms, surrogates and values past U+10FFFF.
-    unsigned char low = 0x80, high = 0xBF, second = at(i + 1);
-    if (b == 0xE0) low = 0xA0;
-    else if (b == 0xED) high = 0x9F;
-    else if (b == 0xF0) low = 0x90;
-    else if (b == 0xF4) high = 0x8F;
-    if (second < low || second > high) return 0;
-    for (int k = 2; k < length; ++k)
-        if (!utf8_is_continuation(at(i + k))) return 0;
-    return length;
+    length = 0;
+    if (b < 0x80) {
+        length = 1;
+        return b;
+    }
+    if (b >= 0xC2 && b < 0xE0) {
+        if (left < 2 || !continues(1)) return b;
+        length = 2;
+        return ((b & 0x1F) << 6) | (at(1) & 0x3F);
+    }
+    if (b >= 0xE0 && b < 0xF0) {
+        if (left < 3 || !continues(1) || !continues(2)) return b;
+        char32_t c = ((b & 0x0F) << 12) | ((at(1) & 0x3F) << 6) | (at(2) & 0x3F);
+        if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) return b;
+        length = 3;
+        return c;
+    }
+    if (b >= 0xF0 && b < 0xF5) {
+        if (left < 4 || !continues(1) || !continues(2) || !continues(3)) return b;
+        char32_t c = ((b & 0x07) << 18) | ((at(1) & 0x3F) << 12) | ((at(2) & 0x3F) << 6) | (at(3) & 0x3F);
+        if (c < 0x10000 || c > 0x10FFFF) return b;
+        length = 4;
+        return c;
+    }
+    return b;
 }
 
-// The code point of the valid sequence of `length` bytes at text[i].
-constexpr char32_t utf8_decode(std::string_view text, size_t i, int length) {
-    auto at = [&](size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(text[k])); };
-    switch (length) {
-    case 2: return ((at(i) & 0x1F) << 6) | (at(i + 1) & 0x3F);
-    case 3: return ((at(i) & 0x0F) << 12) | ((at(i + 1) & 0x3F) << 6) | (at(i + 2) & 0x3F);
-    case 4:
-        return ((at(i) & 0x07) << 18) | ((at(i + 1) & 0x3F) << 12) | ((at(i + 2) & 0x3F) << 6) |
-               (at(i + 3) & 0x3F);
-    default: return at(i);
-    }
+// Bytes of the valid sequence starting text[i] (1 for ASCII), or 0 when none starts there.
+constexpr int utf8_sequence_length(std::string_view text, size_t i) {
+    int length = 0;
+    utf8_decode_at(text, i, length);
+    return length;
 }
 
 inline void utf8_append(std::string& out, char32_t c) {

@@ -83,9 +83,10 @@ struct TextChar {
 };
 // The character at text[i] whose first byte is above 127, in UTF-8 mode.
 constexpr TextChar text_high_char_at(std::string_view text, size_t i) {
-    int length = utf8_sequence_length(text, i);
+    int length = 0;
+    char32_t c = utf8_decode_at(text, i, length);
     if (length < 2) return {static_cast<unsigned char>(text[i]), 1, false};
-    return {utf8_decode(text, i, length), length, true};
+    return {c, length, true};
 }
 // The loops over a whole line test the first byte themselves and call
 // text_high_char_at only above 127, so ASCII costs what it costs in byte mode.

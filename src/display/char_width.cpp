@@ -3,6 +3,8 @@
 #include "display/char_width.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <iterator>
 
 namespace {
@@ -487,13 +489,29 @@ constexpr WidthRange width_ranges[] = {
     {0xE0100, 0xE01EF, 0},
 };
 
-}  // namespace
-
-int char_width(char32_t c) {
-    if (c < 0x300) return 1;
+int range_width(char32_t c) {
     auto it = std::upper_bound(std::begin(width_ranges), std::end(width_ranges), c,
                                [](char32_t value, const WidthRange& r) { return value < r.first; });
     if (it == std::begin(width_ranges)) return 1;
     --it;
     return c <= it->last ? it->width : 1;
+}
+
+// The Basic Multilingual Plane, where nearly all text is, two bits a character:
+// one look-up instead of a search for every character drawn or counted.
+struct PlaneTable {
+    std::array<uint8_t, 0x10000 / 4> bits{};
+    PlaneTable() {
+        for (char32_t c = 0; c < 0x10000; ++c)
+            bits[c >> 2] |= static_cast<uint8_t>((c < 0x300 ? 1 : range_width(c)) << ((c & 3) * 2));
+    }
+};
+
+}  // namespace
+
+int char_width(char32_t c) {
+    if (c < 0x300) return 1;
+    if (c >= 0x10000) return range_width(c);
+    static const PlaneTable plane;
+    return (plane.bits[c >> 2] >> ((c & 3) * 2)) & 3;
 }

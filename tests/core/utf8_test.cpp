@@ -45,9 +45,9 @@ TEST(Utf8, DecodeAndAppendRoundTrip) {
     for (char32_t c : {U'a', U'\u00E9', U'\u4E2D', U'\U0001F600', U'\U0010FFFF', U'\u0080'}) {
         std::string bytes;
         utf8_append(bytes, c);
-        int length = utf8_sequence_length(bytes, 0);
-        ASSERT_EQ(static_cast<size_t>(length), bytes.size());
-        EXPECT_EQ(utf8_decode(bytes, 0, length), c);
+        int length = 0;
+        EXPECT_EQ(utf8_decode_at(bytes, 0, length), c);
+        EXPECT_EQ(static_cast<size_t>(length), bytes.size());
     }
 }
 

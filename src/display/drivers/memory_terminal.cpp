@@ -57,22 +57,23 @@ MemoryCell* cell_at(int row, int column) {
     return &t.cells[row][column];
 }
 
+void set_cell(MemoryCell& cell, char32_t c) {
+    cell.ch = c;
+    cell.marks = {};
+    cell.foreground = cur_foreground;
+    cell.background = cur_background;
+    cell.reverse = cur_reverse;
+}
+
 void store(char32_t c) {
     auto& t = memory_terminal;
     if (MemoryCell* cell = cell_at(t.cursor_row, t.cursor_column)) {
-        MemoryCell written;
-        written.ch = c;
-        written.foreground = cur_foreground;
-        written.background = cur_background;
-        written.reverse = cur_reverse;
         // As a terminal does: writing over one half of a wide glyph blanks the other.
-        MemoryCell blank = written;
-        blank.ch = ' ';
         if (c != MEMORY_RIGHT_HALF && cell->ch == MEMORY_RIGHT_HALF)
-            if (MemoryCell* left = cell_at(t.cursor_row, t.cursor_column - 1)) *left = blank;
+            if (MemoryCell* left = cell_at(t.cursor_row, t.cursor_column - 1)) set_cell(*left, ' ');
         if (MemoryCell* right = cell_at(t.cursor_row, t.cursor_column + 1); right && right->ch == MEMORY_RIGHT_HALF)
-            *right = blank;
-        *cell = written;
+            set_cell(*right, ' ');
+        set_cell(*cell, c);
     }
     ++t.cursor_column;
 }
