@@ -67,6 +67,9 @@ void virtual_put(int byte);
 void virtual_put_char(const TextChar& ch);
 // The characters of a text by the drawing rules (names on the mode line).
 void virtual_put_text(std::string_view text);
+// The characters of a line's text from the write position; past the last column
+// only "$" would follow, so it stops there.
+void virtual_put_line(std::string_view text);
 // Column 0 of a row shows "$" (the extended dot line); a wide glyph it halves goes.
 void virtual_left_marker(int row);
 void virtual_erase_eol();

@@ -37,25 +37,7 @@ void damaged_list(const char* text) {
     terminal().get_char();
 }
 
-// The characters of a line from the virtual column already set; rows beyond the
-// last column only repeat the "$", so the walk stops there.
-void put_line_bytes(const Line* line) {
-    int limit = terminal().columns;
-    std::string_view text = line->view();
-    bool utf8 = text_state.utf8;
-    for (size_t i = 0; i < text.size();) {
-        if (display_state.vt_column > limit) break;
-        unsigned char b = static_cast<unsigned char>(text[i]);
-        if (b < 0x80 || !utf8) {
-            virtual_put(b);
-            ++i;
-            continue;
-        }
-        TextChar ch = text_high_char_at(text, i);
-        virtual_put_char(ch);
-        i += static_cast<size_t>(ch.length);
-    }
-}
+void put_line_bytes(const Line* line) { virtual_put_line(line->view()); }
 
 // A window row rebuilt from a line (nullptr: after the end of the buffer).
 void build_row(int row, const Window* w, const Line* line) {

@@ -115,6 +115,23 @@ void virtual_put_text(std::string_view text) {
     }
 }
 
+void virtual_put_line(std::string_view text) {
+    int limit = terminal().columns;
+    bool utf8 = text_state.utf8;
+    for (size_t i = 0; i < text.size();) {
+        if (display_state.vt_column > limit) break;
+        unsigned char b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80 || !utf8) {
+            virtual_put(b);
+            ++i;
+            continue;
+        }
+        TextChar ch = text_high_char_at(text, i);
+        virtual_put_char(ch);
+        i += static_cast<size_t>(ch.length);
+    }
+}
+
 void virtual_left_marker(int row) {
     auto& ds = display_state;
     if (row < 0 || row >= static_cast<int>(ds.virtual_screen.size())) return;

@@ -101,6 +101,16 @@ TEST_F(Utf8Prompt, ModeLineShowsNamesInTheirColumns) {
     EXPECT_EQ(memory_terminal.cells[22][59].ch, U'=');
 }
 
+TEST_F(Utf8Prompt, PopUpListsShowNamesAsCharacters) {
+    start({"--utf8"}, 24, 60);
+    ASSERT_TRUE(find_buffer("\xE4\xB8\xAD\xE6\x96\x87-buffer", true, 0));
+    type_keys("^X^B");
+    bool shown = false;
+    for (int row = 0; row < 23; ++row)
+        if (screen_row(row).find("\xE4\xB8\xAD\xE6\x96\x87-buffer") != std::string::npos) shown = true;
+    EXPECT_TRUE(shown) << screen_row(3) << "\n" << screen_row(4);
+}
+
 TEST_F(Utf8Prompt, BufferListAlignsNamesByColumns) {
     Buffer* b = find_buffer("\xE4\xB8\xAD\xE6\x96\x87", true, 0);
     ASSERT_TRUE(b);
