@@ -77,10 +77,19 @@ int fold_letter(int code) {
 // the ^@ event). Keyboard macros hold the same values, so a recorded paste plays
 // back as one.
 void read_paste() {
-    std::string& text = core_state.paste_text;
+    CoreState& s = core_state;
+    std::string& text = s.paste_text;
     text.clear();
+    bool playing = s.macro_mode == MACRO_PLAY;
     for (;;) {
         int value = read_key() & 0xFF;
+        if (playing && s.macro_mode != MACRO_PLAY) {
+            // The abort key stopped the playback (or the macro ran out) inside the
+            // paste: what it read is a key again, and the paste ends here.
+            s.pending_key = value;
+            s.pending_key_waiting = true;
+            return;
+        }
         if (value != 0) {
             text += static_cast<char>(value);
             continue;
