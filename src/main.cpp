@@ -1,6 +1,11 @@
 // ozmin: a full-screen text editor for Linux terminals.
+#include <langinfo.h>
+
+#include <cctype>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/editor.h"
 #include "display/drivers/posix_terminal.h"
@@ -22,12 +27,32 @@ constexpr const char* usage_text =
     "  -sTEXT      search forward for TEXT after start-up\n"
     "  @FILE       run FILE as the startup file (\".cmd\" added without a \".\")\n"
     "  -           read standard input into the buffer \"stdin\"\n"
+    "  --bytes     byte mode: every byte is a character, 0xA0-0xFF shown as\n"
+    "              ISO 8859-1 (the default unless the locale's set is UTF-8)\n"
+    "  --utf8      UTF-8 mode: a UTF-8 sequence is one character (the default when\n"
+    "              the locale's character set is UTF-8)\n"
     "  --help      show this text and exit\n"
     "  --version   show the version and exit\n"
     "\n"
     "Option letters may be given in either case. The startup file ozmin.rc is\n"
     "looked for in HOME, the current directory and PATH. See ozmin(1).\n";
+
+// The character set of the user's locale is UTF-8. Only asked here: the editor
+// itself runs in the "C" locale, so nothing else depends on the environment.
+bool locale_is_utf8() {
+    std::string previous = std::setlocale(LC_CTYPE, nullptr);
+    bool utf8 = false;
+    if (std::setlocale(LC_CTYPE, "")) {
+        std::string codeset = nl_langinfo(CODESET);
+        std::string folded;
+        for (char c : codeset)
+            if (c != '-' && c != '_') folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        utf8 = folded == "utf8";
+    }
+    std::setlocale(LC_CTYPE, previous.c_str());
+    return utf8;
 }
+}  // namespace
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
@@ -41,5 +66,5 @@ int main(int argc, char** argv) {
         }
     }
     if (!posix_terminal_install()) return 1;
-    return ozmin_main(argc, argv);
+    return ozmin_main(argc, argv, locale_is_utf8());
 }

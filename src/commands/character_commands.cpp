@@ -1,5 +1,7 @@
 // buffer-position and the commands on single characters.
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "commands/columns.h"
 #include "commands/editing_commands.h"
@@ -7,6 +9,7 @@
 #include "core/command_core.h"
 #include "core/key_input.h"
 #include "core/keys.h"
+#include "core/utf8.h"
 #include "display/message.h"
 #include "display/window.h"
 #include "prompts/prompt.h"
@@ -60,9 +63,35 @@ int cmd_buffer_position(int, int) {
     return TRUE;
 }
 
+namespace {
+
+// UTF-8 mode: the two characters trade places within their bytes, each changed byte
+// recorded as a REPC record, and the dot stays between them (or at the line's end).
+int transpose_utf8(Window* w) {
+    std::string_view text = w->dot_line->view();
+    size_t end = static_cast<size_t>(w->dot_offset);
+    bool at_end = end == text.size();
+    if (at_end && end > 0) end = char_previous(text, end, true);
+    if (end == 0) return FALSE;
+    size_t right = end, left = char_previous(text, right, true);
+    size_t after = char_next(text, right, true);
+    std::string swapped(text.substr(right, after - right));
+    swapped += text.substr(left, right - left);
+    for (size_t i = 0; i < swapped.size(); ++i)
+        if (w->dot_line->text()[left + i] != swapped[i])
+            replace_char(static_cast<int32_t>(left + i), static_cast<unsigned char>(swapped[i]));
+    line_snap_positions(w->dot_line);
+    w->dot_offset = static_cast<int32_t>(at_end ? w->dot_line->used : left + (after - right));
+    line_changed(WIN_EDITED);
+    return TRUE;
+}
+
+}  // namespace
+
 int cmd_transpose_characters(int, int) {
     if (in_view_mode()) return refuse_in_view_mode();
     Window* w = window_state.current_window;
+    if (text_state.utf8) return transpose_utf8(w);
     int32_t saved = w->dot_offset;
     int32_t right = w->dot_offset;
     if (right == w->dot_line->used) --right;
@@ -79,11 +108,29 @@ int cmd_transpose_characters(int, int) {
     return TRUE;
 }
 
+int insert_character_copies(std::string_view bytes, int n) {
+    if (bytes.empty() || n <= 0) return n < 0 ? FALSE : TRUE;
+    constexpr size_t PIECE_BYTES = 65536;
+    int per_piece = static_cast<int>(std::max<size_t>(PIECE_BYTES / bytes.size(), 1));
+    std::string piece;
+    for (int done = 0; done < n;) {
+        int count = std::min(per_piece, n - done);
+        piece.clear();
+        for (int i = 0; i < count; ++i) piece += bytes;
+        if (int status = insert_string(piece); status != TRUE) return status;
+        done += count;
+        if (done < n && keyboard_interrupted()) return cmd_abort_command(FALSE, 1);
+    }
+    return TRUE;
+}
+
 int cmd_quote_character(int, int n) {
     if (in_view_mode()) return refuse_in_view_mode();
     int code = get_key();
+    std::string text = core_state.key_text;  // the rest of a character of several bytes
     if (n < 0) return FALSE;
     if (n == 0) return TRUE;
+    if (text.size() > 1) return insert_character_copies(text, n);
     int c = key_to_char(code);
     // Function and mouse keys, and keys that are no single byte (Alt held), go in by name.
     if ((code & (KEY_SPEC | KEY_MOUSE)) || c < 0 || c > 0xFF) {
@@ -102,7 +149,7 @@ int cmd_delete_next_character(int f, int n) {
     if (in_view_mode()) return refuse_in_view_mode();
     if (n < 0) return cmd_delete_previous_character(f, negate_count(n));
     if (f) start_kill();
-    return delete_chars(n, f != FALSE);
+    return delete_chars(movement_bytes_forward(n), f != FALSE);
 }
 
 int cmd_delete_previous_character(int f, int n) {
@@ -112,5 +159,5 @@ int cmd_delete_previous_character(int f, int n) {
     record_undo_char(UNDO_CPOS, 0, 0);
     int status = cmd_backward_character(f, n);
     if (status != TRUE) return status;
-    return delete_chars(n, f != FALSE);
+    return delete_chars(movement_bytes_forward(n), f != FALSE);
 }

@@ -22,6 +22,11 @@ int cmd_write_message(int f, int n);
 int cmd_insert_string(int f, int n);
 int cmd_overwrite_string(int f, int n);
 
+// n copies of one character given by its bytes (a character of several bytes typed
+// in UTF-8 mode), inserted at the dot; a long count goes in pieces and stops at the
+// abort key.
+int insert_character_copies(std::string_view bytes, int n);
+
 // Replaces the dot line by text, the old text going into the kill ring ($line).
 int replace_current_line(std::string_view text);
 

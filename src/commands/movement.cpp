@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "commands/columns.h"
 #include "core/command_core.h"
@@ -45,7 +46,7 @@ int page_size(int f, int n) {
 bool movement_forward_char() {
     Window* w = current();
     if (w->dot_offset < w->dot_line->used) {
-        ++w->dot_offset;
+        w->dot_offset = static_cast<int32_t>(char_next(w->dot_line->view(), w->dot_offset, text_state.utf8));
         return true;
     }
     if (w->dot_line == header()) return false;
@@ -56,7 +57,7 @@ bool movement_forward_char() {
 bool movement_backward_char() {
     Window* w = current();
     if (w->dot_offset > 0) {
-        --w->dot_offset;
+        w->dot_offset = static_cast<int32_t>(char_previous(w->dot_line->view(), w->dot_offset, text_state.utf8));
         return true;
     }
     if (w->dot_line->prev == header()) return false;
@@ -64,14 +65,39 @@ bool movement_backward_char() {
     return true;
 }
 
+long movement_bytes_forward(long n) {
+    if (!text_state.utf8 || n <= 0) return n;
+    const Window* w = current();
+    const Line* line = w->dot_line;
+    size_t offset = static_cast<size_t>(w->dot_offset);
+    long bytes = 0;
+    for (; n > 0; --n) {
+        if (line == header()) return bytes + n;
+        if (offset < static_cast<size_t>(line->used)) {
+            size_t next = char_next(line->view(), offset, true);
+            bytes += static_cast<long>(next - offset);
+            offset = next;
+        } else {
+            ++bytes;
+            line = line->next;
+            offset = 0;
+        }
+    }
+    return bytes;
+}
+
 int32_t movement_goal_offset(const Line* line) {
     // Bytes above 127 count one column here whatever $disphigh says.
-    DrawRules rules{text_state.hardtab, false};
+    DrawRules rules{text_state.hardtab, false, text_state.utf8};
+    std::string_view text = line->view();
     long long column = 0;
-    for (int32_t i = 0; i < line->used; ++i) {
-        long long next = column_after(column, line->at(i), rules);
-        if (next > movement_state.target) return i;
+    for (size_t i = 0; i < text.size();) {
+        unsigned char b = static_cast<unsigned char>(text[i]);
+        TextChar ch = b < 0x80 || !rules.utf8 ? TextChar{b, 1, false} : text_high_char_at(text, i);
+        long long next = char_column_after(column, ch, rules);
+        if (next > movement_state.target) return static_cast<int32_t>(i);
         column = next;
+        i += static_cast<size_t>(ch.length);
     }
     return line->used;
 }
@@ -89,6 +115,12 @@ int cmd_end_of_line(int, int) {
 int cmd_backward_character(int f, int n) {
     if (n < 0) return cmd_forward_character(f, negate_count(n));
     Window* w = current();
+    if (text_state.utf8) {
+        // Character by character: the steps inside a line depend on its bytes.
+        for (; n > 0; --n)
+            if (!movement_backward_char()) return FALSE;
+        return TRUE;
+    }
     while (n > 0) {
         if (w->dot_offset > 0) {
             // Whole steps inside the line at once: a large count must not crawl.
@@ -106,6 +138,11 @@ int cmd_backward_character(int f, int n) {
 int cmd_forward_character(int f, int n) {
     if (n < 0) return cmd_backward_character(f, negate_count(n));
     Window* w = current();
+    if (text_state.utf8) {
+        for (; n > 0; --n)
+            if (!movement_forward_char()) return FALSE;
+        return TRUE;
+    }
     while (n > 0) {
         int32_t left = w->dot_line->used - w->dot_offset;
         if (left > 0) {

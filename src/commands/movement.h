@@ -21,6 +21,10 @@ inline int negate_count(int n) { return n == INT_MIN ? INT_MAX : -n; }
 // false at the end or the start of the buffer. A move onto another line sets WIN_MOVED.
 bool movement_forward_char();
 bool movement_backward_char();
+// The bytes n characters forward from the dot take, for delete_chars: a line end
+// counts one, and so does every character past the end of the buffer. n itself in
+// byte mode.
+long movement_bytes_forward(long n);
 // The offset in a line nearest the goal column $target (the goal-offset rule of line moves).
 int32_t movement_goal_offset(const Line* line);
 

@@ -39,7 +39,9 @@ int change_region_case(bool upper) {
             continue;
         }
         unsigned char c = line->at(offset);
-        if (upper ? is_lower(c) : is_upper(c)) {
+        // In UTF-8 mode a byte above 127 is part of a sequence or an invalid byte:
+        // the case tables change it only in byte mode.
+        if ((upper ? is_lower(c) : is_upper(c)) && (c < 0x80 || !text_state.utf8)) {
             // Each record is made at the character it restores.
             w->dot_line = line;
             w->dot_offset = offset;

@@ -76,21 +76,22 @@ template <typename Step> int for_each_tab_line(int f, int n, Step step) {
 }  // namespace
 
 std::string detab_text(std::string_view line, int hardtab) {
-    const DrawRules rules{hardtab, draw_rules().disphigh};
+    const DrawRules rules{hardtab, draw_rules().disphigh, draw_rules().utf8};
     std::string out;
     long long column = 0;
-    for (char ch : line) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        long long next = column_after(column, c, rules);
-        if (c == '\t') out.append(static_cast<size_t>(next - column), ' ');
-        else out += ch;
+    for (size_t i = 0; i < line.size();) {
+        TextChar ch = text_char_at(line, i, rules.utf8);
+        long long next = char_column_after(column, ch, rules);
+        if (!ch.sequence && ch.code == '\t') out.append(static_cast<size_t>(next - column), ' ');
+        else out.append(line.substr(i, static_cast<size_t>(ch.length)));
         column = next;
+        i += static_cast<size_t>(ch.length);
     }
     return out;
 }
 
 std::string entab_text(std::string_view line, int hardtab) {
-    const DrawRules rules{hardtab, draw_rules().disphigh};
+    const DrawRules rules{hardtab, draw_rules().disphigh, draw_rules().utf8};
     std::string text(line);
     long long column = 0;
     long long run_column = -1;  // column where the open run of blanks began (-1: none)
@@ -118,7 +119,9 @@ std::string entab_text(std::string_view line, int hardtab) {
         } else {
             run_column = -1;
         }
-        column = column_after(column, c, rules);
+        TextChar ch = text_char_at(text, i, rules.utf8);
+        column = char_column_after(column, ch, rules);
+        i += static_cast<size_t>(ch.length - 1);
     }
     return text;
 }

@@ -30,6 +30,10 @@ void replace_at_dot(int c) {
 
 enum class WordCase { upper, lower, capitalize };
 
+// In UTF-8 mode a byte above 127 is part of a sequence or an invalid byte: the case
+// tables change it only in byte mode.
+bool changes_case(int c) { return c < 0x80 || !text_state.utf8; }
+
 int change_word_case(int n, WordCase how) {
     if (in_view_mode()) return refuse_in_view_mode();
     if (n < 0) return FALSE;
@@ -41,7 +45,7 @@ int change_word_case(int n, WordCase how) {
             Window* w = current();
             int c = w->dot_line->at(w->dot_offset);
             bool up = how == WordCase::upper || (how == WordCase::capitalize && first);
-            if (up ? is_lower(c) : is_upper(c)) replace_at_dot(up ? to_upper(c) : to_lower(c));
+            if ((up ? is_lower(c) : is_upper(c)) && changes_case(c)) replace_at_dot(up ? to_upper(c) : to_lower(c));
             first = false;
             if (!forward()) return FALSE;
         }

@@ -1,6 +1,8 @@
 #include "commands/case_tables.h"
 #include "commands/columns.h"
+#include "core/utf8.h"
 #include "display/window.h"
+#include "text/buffer.h"
 
 bool is_word_char(int c) {
     unsigned char byte = static_cast<unsigned char>(c & 0xFF);
@@ -11,5 +13,11 @@ bool is_word_char(int c) {
 bool at_word_char() {
     const Window* w = window_state.current_window;
     if (w->dot_offset >= w->dot_line->used) return false;
-    return is_word_char(w->dot_line->at(w->dot_offset));
+    unsigned char c = w->dot_line->at(w->dot_offset);
+    // UTF-8 mode: a character of several bytes (a letter of most scripts) belongs to
+    // words, unless $wchars names the word characters byte by byte.
+    if (c >= 0x80 && text_state.utf8 && word_state.wchars.empty() &&
+        utf8_sequence_length(w->dot_line->view(), static_cast<size_t>(w->dot_offset)) > 1)
+        return true;
+    return is_word_char(c);
 }

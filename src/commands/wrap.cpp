@@ -31,7 +31,9 @@ void wrap_text(std::string& text, int fill) {
     bool seen_word = false;                  // a non-blank on the current line
     for (size_t i = 0; i < text.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
-        column = column_after(column, c, rules);
+        TextChar ch = text_char_at(text, i, rules.utf8);
+        column = char_column_after(column, ch, rules);
+        i += static_cast<size_t>(ch.length - 1);
         if (is_blank(c)) {
             // Leading blanks are indentation, not a place to break.
             if (!seen_word) continue;

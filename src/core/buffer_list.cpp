@@ -5,6 +5,7 @@
 #include "core/buffer_commands.h"
 #include "core/editor_buffers.h"
 #include "core/status.h"
+#include "display/byte_cells.h"
 #include "display/display.h"
 #include "text/buffer.h"
 
@@ -17,8 +18,13 @@ std::string right_aligned(long long value, size_t width) {
     return s;
 }
 
+// The columns the listing line takes when shown: names in UTF-8 may take fewer
+// columns than bytes (or, wide, more).
+size_t shown_columns(const std::string& s) { return static_cast<size_t>(text_columns(s, draw_rules())); }
+
 void pad_to(std::string& s, size_t column) {
-    if (s.size() < column) s.append(column - s.size(), ' ');
+    size_t shown = shown_columns(s);
+    if (shown < column) s.append(column - shown, ' ');
 }
 
 std::string mode_field(int modes) {
@@ -52,7 +58,7 @@ std::string buffer_listing_line(const Buffer* b) {
     }
     if (display_state.dispundo) {
         // A file name reaching past column 50 still leaves a blank before the numbers.
-        if (s.size() >= 50) s += ' ';
+        if (shown_columns(s) >= 50) s += ' ';
         pad_to(s, 50);
         s += right_aligned(b->last_used, 5);
         std::string count = right_aligned(b->undo_count, 7);

@@ -20,6 +20,10 @@ constexpr int CF_SEARCH = 0x04;  // a repeatable search
 constexpr int CF_YANK = 0x08;    // a yank
 
 enum MacroMode { MACRO_STOP = 0, MACRO_PLAY = 1, MACRO_RECORD = 2 };
+
+// The key get_key returns for a paste from the terminal (bracketed paste): its text
+// is in core_state.paste_text. It is never looked up in the bindings.
+constexpr int KEY_PASTE = 0x0800 | '(';
 constexpr int MACRO_SLOTS = 4096;
 
 struct CoreState {
@@ -43,6 +47,11 @@ struct CoreState {
     bool pending_key_waiting = false;  // pending_key holds a key
     int held_key = -1;            // typed while a macro played; read after playback (-1: none)
     int lastkey = 0;              // $lastkey: last value read_key returned
+    std::string key_text;         // UTF-8 mode: the bytes of the character of several
+                                  //   bytes whose lead byte get_key last returned (empty
+                                  //   for any other key); readers of typed text use them
+    std::string paste_text;       // the bytes of the paste get_key last returned as
+                                  //   KEY_PASTE, line ends as they came
     int acount = 256;             // $acount: keys left until the next auto-save
     int asave = 256;              // $asave: keys between auto-saves
     bool read_piped_input = false;  // start-up reads a piped standard input when no file
@@ -53,6 +62,9 @@ extern CoreState& core_state;  // in the editor record (core/editor_record.h)
 
 // Runs a key as the editor loop does: its binding, or a typed character.
 int execute_key(int code, int f, int n);
+// Inserts the text of the last paste at the dot: every byte literal, line ends (CR LF,
+// CR or LF) as line breaks, in one insertion (one undo step).
+int insert_paste();
 int execute_binding(const KeyBinding& binding, int f, int n);
 
 // The bell: every beep the editor makes.

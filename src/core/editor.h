@@ -7,9 +7,11 @@ void editor_reset_state();
 // init_editor of start-up: kill ring, hooks, "main" and the list buffers, screen "MAIN".
 void init_editor(const char* first_buffer_name);
 // The whole program: start-up, loop, shut-down. Returns the exit status. The
-// terminal driver must be installed first.
-int ozmin_main(int argc, char** argv);
+// terminal driver must be installed first. utf8_locale: the locale's character set
+// is UTF-8, so UTF-8 mode is on unless "--bytes" is given.
+int ozmin_main(int argc, char** argv, bool utf8_locale = false);
 // Start-up steps up to the command line (FALSE when initialisation failed).
+// "--bytes" sets byte mode and "--utf8" UTF-8 mode, whatever the locale says.
 bool editor_start(int argc, char** argv);
 // The editor loop with the exit hook; returns the exit status.
 int editor_run();

@@ -1,17 +1,22 @@
 // The editor loop: redraw, read one key, collect a numeric argument, run the key.
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "commands/case_tables.h"
 #include "commands/columns.h"
+#include "commands/editing_commands.h"
 #include "commands/indentation.h"
 #include "core/command_core.h"
 #include "core/editor.h"
 #include "core/hooks.h"
 #include "core/key_input.h"
 #include "core/keys.h"
+#include "core/utf8.h"
 #include "display/display.h"
 #include "display/drivers/terminal.h"
 #include "display/message.h"
@@ -33,6 +38,17 @@ void ring_for_view_refusals() {
 }
 
 bool type_ahead_waiting() { return terminal().type_ahead(); }
+
+// The text primitives keep every position but the dot they edit at on a character
+// boundary; a command may leave that dot inside a character its edit formed (UTF-8
+// mode): once it is done, the dot moves to the character's start.
+void keep_dots_on_boundaries() {
+    if (!text_state.utf8) return;
+    for (Window* w = window_list(); w; w = w->next)
+        if (w->dot_line)
+            w->dot_offset = static_cast<int32_t>(
+                char_start(w->dot_line->view(), static_cast<size_t>(std::max(w->dot_offset, 0)), true));
+}
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
@@ -107,8 +123,9 @@ bool replaces_char_under_dot(const Buffer* buffer, const Window* window) {
 }
 
 // n copies of a typed character; in C mode "}" lines up with its partner's line and
-// "#" goes to the left margin.
-int insert_typed(int c, int n) {
+// "#" goes to the left margin. A character of several bytes goes in whole.
+int insert_typed(int c, std::string_view text, int n) {
+    if (text.size() > 1) return insert_character_copies(text, n);
     if (text_state.current_buffer->modes & MD_CMODE) {
         if (c == '}') return insert_close_fence(n, c);
         if (c == '#') return insert_hash();
@@ -119,20 +136,27 @@ int insert_typed(int c, int n) {
 int self_insert(int c, int n) {
     Buffer* buffer = text_state.current_buffer;
     Window* window = window_state.current_window;
+    // The whole character whose lead byte was typed, in UTF-8 mode.
+    std::string text(1, static_cast<char>(c));
+    if (core_state.key_text.size() > 1 && static_cast<unsigned char>(core_state.key_text[0]) == c)
+        text = core_state.key_text;
+    core_state.key_text.clear();
     int status = TRUE;
     auto before_end = [&] { return window->dot_offset < window->dot_line->used; };
     if ((buffer->modes & (MD_OVER | MD_REP)) && before_end()) {
         do {
             if (replaces_char_under_dot(buffer, window)) {
                 record_undo_char(UNDO_CPOS, 0, 0);
-                status = delete_chars(1, false);
+                status = delete_chars(char_length_at(window->dot_line->view(),
+                                                     static_cast<size_t>(window->dot_offset), text_state.utf8),
+                                      false);
                 if (status != TRUE) return status;
             }
-            status = insert_typed(c, 1);
+            status = insert_typed(c, text, 1);
             --n;
         } while (n > 0 && before_end() && status == TRUE);
     }
-    if (n > 0 && status == TRUE) status = insert_typed(c, n);
+    if (n > 0 && status == TRUE) status = insert_typed(c, text, n);
     return status;
 }
 
@@ -168,6 +192,7 @@ int execute_binding(const KeyBinding& binding, int f, int n) {
         record_undo(UNDO_CMND, 0, nullptr);
         int status = run_command(*binding.command, f, n);
         ring_for_view_refusals();
+        keep_dots_on_boundaries();
         return status;
     }
     if (binding.kind == BIND_PROCEDURE) {
@@ -182,8 +207,31 @@ int execute_binding(const KeyBinding& binding, int f, int n) {
 
 int run_hook(const KeyBinding& hook) { return execute_binding(hook, FALSE, 1); }
 
+int insert_paste() {
+    CoreState& s = core_state;
+    s.this_flag = 0;
+    if (in_view_mode()) {
+        s.last_flag = 0;
+        return refuse_in_view_mode();
+    }
+    std::string_view pasted = s.paste_text;
+    std::string text;
+    text.reserve(pasted.size());
+    for (size_t i = 0; i < pasted.size(); ++i) {
+        char c = pasted[i];
+        if (c == '\r' && i + 1 < pasted.size() && pasted[i + 1] == '\n') ++i;
+        text += c == '\r' || c == '\n' ? LINE_BREAK : c;
+    }
+    int status = insert_string(text);
+    s.last_flag = 0;
+    keep_dots_on_boundaries();
+    return status;
+}
+
 int execute_key(int code, int f, int n) {
     CoreState& s = core_state;
+    // A paste is text, whatever prefix or argument came before it.
+    if ((code & ~(KEY_META | KEY_CTLX)) == KEY_PASTE) return insert_paste();
     if (const KeyBinding* row = find_binding(code)) {
         // A copy: the command may rebind keys while it runs.
         KeyBinding binding = *row;
@@ -213,6 +261,7 @@ int execute_key(int code, int f, int n) {
     int status = self_insert(code, n);
     ring_for_view_refusals();
     abbrev_after_insert();
+    keep_dots_on_boundaries();
     buffer = text_state.current_buffer;
     if ((code == ')' || code == ']' || code == '}') && (buffer->modes & MD_CMODE)) flash_matching_fence(code);
     if (buffer->modes & MD_ASAVE) {

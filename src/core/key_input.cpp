@@ -1,24 +1,40 @@
 // The three layers of key reading: raw values (keyboard macro playback and
 // recording, the pending pop-up key), decoded key codes, and prefixed command keys.
+#include <string>
+
 #include "commands/case_tables.h"
 #include "core/command_core.h"
 #include "core/key_input.h"
 #include "core/keys.h"
+#include "core/utf8.h"
 #include "display/display.h"
 #include "display/drivers/terminal.h"
 #include "display/mouse.h"
 #include "prompts/prompt.h"
+#include "text/buffer.h"
 
 namespace {
 
-// A full store may end inside an extended key (0, flags, [column, row,] key);
-// such a tail would decode as a different key on playback, so it is dropped.
+// Bytes of the UTF-8 sequence a lead byte starts (0: no lead byte).
+int sequence_length(int lead) { return lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0; }
+
+// A full store may end inside an extended key (0, flags, [column, row,] key) or,
+// in UTF-8 mode, inside the bytes of a typed character; such a tail would decode
+// as a different key on playback, so it is dropped.
 void drop_partial_event() {
     CoreState& s = core_state;
     int i = 0;
     while (i < s.macro_end) {
-        if ((s.macro_keys[i] & 0xFF) != 0) {
-            ++i;
+        int value = s.macro_keys[i] & 0xFF;
+        if (value != 0) {
+            int length = text_state.utf8 ? sequence_length(value) : 0;
+            int k = 1;
+            while (k < length && i + k < s.macro_end && utf8_is_continuation(s.macro_keys[i + k] & 0xFF)) ++k;
+            if (k < length && i + k == s.macro_end) {
+                s.macro_end = i;
+                break;
+            }
+            i += k;
             continue;
         }
         int length = 3;
@@ -26,6 +42,19 @@ void drop_partial_event() {
         if (i + length > s.macro_end) {
             s.macro_end = i;
             break;
+        }
+        if ((s.macro_keys[i + 1] & 0xFF) == EVENT_SPEC && (s.macro_keys[i + 2] & 0xFF) == PASTE_BEGIN) {
+            // A paste is kept whole or not at all: its values up to the end event.
+            int end = i + 3;
+            while (end + 2 < s.macro_end && !((s.macro_keys[end] & 0xFF) == 0 &&
+                                              (s.macro_keys[end + 1] & 0xFF) == EVENT_SPEC &&
+                                              (s.macro_keys[end + 2] & 0xFF) == PASTE_END))
+                ++end;
+            if (end + 2 >= s.macro_end) {
+                s.macro_end = i;
+                break;
+            }
+            length = end + 3 - i;
         }
         i += length;
     }
@@ -44,6 +73,70 @@ int abort_key_byte() {
 int fold_letter(int code) {
     int low = code & 0xFF;
     return is_lower(low) ? (code & ~0xFF) | to_upper(low) : code;
+}
+
+// The text of a paste up to its end event: the bytes as they came (a NUL arrives as
+// the ^@ event). Keyboard macros hold the same values, so a recorded paste plays
+// back as one.
+void read_paste() {
+    CoreState& s = core_state;
+    std::string& text = s.paste_text;
+    text.clear();
+    bool playing = s.macro_mode == MACRO_PLAY;
+    for (;;) {
+        int value = read_key() & 0xFF;
+        if (playing && s.macro_mode != MACRO_PLAY) {
+            // The abort key stopped the playback (or the macro ran out) inside the
+            // paste: what it read is a key again, and the paste ends here.
+            s.pending_key = value;
+            s.pending_key_waiting = true;
+            return;
+        }
+        if (value != 0) {
+            text += static_cast<char>(value);
+            continue;
+        }
+        int flags = read_key() & 0xFF;
+        if (flags & EVENT_MOUSE) {
+            read_key();
+            read_key();
+        }
+        int letter = read_key() & 0xFF;
+        if ((flags & EVENT_SPEC) && letter == PASTE_END) return;
+        if (flags == EVENT_CTRL && letter == ' ') text += '\0';
+    }
+}
+
+// Another value can be read without waiting: the playing macro's next one, a key
+// handed back, or input the terminal already has.
+bool value_waiting() {
+    CoreState& s = core_state;
+    if (s.pending_key_waiting || s.held_key >= 0) return true;
+    if (s.macro_mode == MACRO_PLAY) return s.macro_cursor < s.macro_end;
+    return terminal().type_ahead();
+}
+
+// The rest of a character typed in UTF-8 mode: the terminal sends its bytes
+// together, so those already waiting that continue the sequence validly are its
+// own; anything else is handed back to be read as the next key. key_text gets the
+// bytes when there is more than the lead.
+void read_character_rest(int lead) {
+    CoreState& s = core_state;
+    std::string text(1, static_cast<char>(lead));
+    size_t length = static_cast<size_t>(sequence_length(lead));
+    while (text.size() < length && value_waiting()) {
+        int value = read_key();
+        // The bytes so far, this one and valid continuations after it must make a sequence.
+        std::string trial = text + static_cast<char>(value & 0xFF);
+        trial.append(length - trial.size(), '\x80');
+        if ((value & ~0xFF) != 0 || static_cast<size_t>(utf8_sequence_length(trial, 0)) != length) {
+            s.pending_key = value;
+            s.pending_key_waiting = true;
+            break;
+        }
+        text += static_cast<char>(value);
+    }
+    if (text.size() > 1) s.key_text = text;
 }
 
 }  // namespace
@@ -122,7 +215,9 @@ void unread_key(int key) {
 }
 
 int get_key() {
+    core_state.key_text.clear();
     int c = read_key() & 0xFF;
+    if (c >= 0xC2 && c <= 0xF4 && text_state.utf8) read_character_rest(c);
     if (c == 0) {
         int flags = read_key() & 0xFF;
         if (flags & EVENT_MOUSE) {
@@ -130,6 +225,7 @@ int get_key() {
             mouse_state.ypos = read_key() & 0xFF;
         }
         c = (read_key() & 0xFF) | (flags << 8);
+        if (c == KEY_PASTE) read_paste();
     }
     int low = c & 0xFF;
     if (low < 0x20 || low == 0x7F) c = (c ^ 0x40) | KEY_CTRL;

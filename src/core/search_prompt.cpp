@@ -4,16 +4,16 @@
 #include "core/keys.h"
 #include "display/display.h"
 #include "display/drivers/terminal.h"
+#include "display/byte_cells.h"
 #include "display/message.h"
+#include "text/buffer.h"
 #include "text/line.h"
 
 namespace {
 
 constexpr int DEFAULT_LIMIT = 64;  // a longer default is cut with "$"
 
-void put_text(std::string_view text) {
-    for (char c : text) message_put_char(static_cast<unsigned char>(c));
-}
+void put_text(std::string_view text) { message_put_text(text); }
 
 void flush_terminal() {
     terminal().flush();
@@ -52,14 +52,23 @@ int show_search_prompt(std::string_view prompt, std::string_view default_text, i
 
 int echo_visible_text(std::string_view text, int column, int limit) {
     int row = terminal().rows;
-    for (char c : text) {
+    for (size_t i = 0; i < text.size();) {
         move_physical_cursor(row, column);
         if (column >= limit) {
             message_put_char('$');
             column += 1;
             break;
         }
-        column += echo_visible_char(static_cast<unsigned char>(c));
+        // A character of several bytes (UTF-8 mode) is shown whole, in its columns.
+        TextChar ch = text_char_at(text, i, text_state.utf8);
+        if (ch.sequence) {
+            put_text(text.substr(i, static_cast<size_t>(ch.length)));
+            column += char_width(ch.code);
+            flush_terminal();
+        } else {
+            column += echo_visible_char(static_cast<unsigned char>(text[i]));
+        }
+        i += static_cast<size_t>(ch.length);
     }
     move_physical_cursor(row, column);
     return column;

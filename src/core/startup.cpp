@@ -235,6 +235,13 @@ void process_command_line(int argc, char** argv) {
 
 bool editor_start(int argc, char** argv) {
     core_state.exit_requested = false;
+    // The character mode holds from the first update on; the last of the two
+    // options wins over the locale's choice.
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i] ? argv[i] : "";
+        if (arg == "--bytes") text_state.utf8 = false;
+        else if (arg == "--utf8") text_state.utf8 = true;
+    }
     if (display_open() != TRUE) {
         if (!core_state.exit_requested) request_exit(1);
         return false;
@@ -262,9 +269,10 @@ int editor_run() {
 
 void editor_finish() { display_close(); }
 
-int ozmin_main(int argc, char** argv) {
+int ozmin_main(int argc, char** argv, bool utf8_locale) {
     editor_reset_state();
     core_state.read_piped_input = true;
+    text_state.utf8 = utf8_locale;
     if (!editor_start(argc, argv)) return core_state.exit_value;
     int status = editor_run();
     editor_finish();

@@ -1,19 +1,34 @@
-// The drawing settings in use (the tab width of the text model, $disphigh of the
-// display) and the display column of a position in a line.
+// The drawing settings in use (the tab width and character mode of the text model,
+// $disphigh of the display) and the display column of a position in a line.
 #include "display/byte_cells.h"
 
+#include <algorithm>
 #include <climits>
+#include <string_view>
 
 #include "display/display.h"
 #include "text/buffer.h"
 #include "text/line.h"
 
-DrawRules draw_rules() { return {text_state.hardtab, display_state.disphigh}; }
+DrawRules draw_rules() { return {text_state.hardtab, display_state.disphigh, text_state.utf8}; }
 
-int display_column(const Line* line, int32_t offset) {
+int display_column(const Line* line, int32_t offset, bool leading_only) {
     DrawRules rules = draw_rules();
+    std::string_view text = line->view();
+    size_t end = static_cast<size_t>(std::clamp<int32_t>(offset, 0, line->used));
     long long column = 0;
-    for (int32_t i = 0; i < offset && i < line->used; ++i) column = column_after(column, line->at(i), rules);
+    for (size_t i = 0; i < end;) {
+        unsigned char b = static_cast<unsigned char>(text[i]);
+        if (leading_only && b != ' ' && b != '\t') break;
+        if (b < 0x80 || !rules.utf8) {
+            column = column_after(column, b, rules);
+            ++i;
+            continue;
+        }
+        TextChar ch = text_high_char_at(text, i);
+        column = char_column_after(column, ch, rules);
+        i += static_cast<size_t>(ch.length);
+    }
     // Summed in 64 bits: a long line of control characters would pass INT_MAX.
     return column > INT_MAX ? INT_MAX : static_cast<int>(column);
 }

@@ -1,7 +1,10 @@
 // The display update: virtual and physical screen images, reframing, mode lines.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "display/byte_cells.h"
 
 struct Window;
 struct Line;
@@ -16,7 +19,7 @@ struct VirtualRow {
     int wanted_foreground = 7, wanted_background = 0;
     int highlight_start = 999;  // first reverse-video column; 999: none
     int highlight_end = 0;      // column after the last; 0: none
-    std::string text;           // max_columns + 4 bytes
+    std::vector<Cell> text;     // max_columns + 4 cells
 };
 
 struct DisplayState {
@@ -25,6 +28,8 @@ struct DisplayState {
     int vt_row = 0, vt_column = 0;   // virtual write position (column may be negative)
     int tab_base = 0;                // line columns hidden left of virtual column 0
     int cursor_row = 0, cursor_column = 0;
+    int cursor_extra = 0;            // columns of the glyph at the cursor past its first
+                                     //   (1 for a wide one, which must fit before the last)
     int extended_base = 0;           // first line column on the extended dot row
     int tracked_row = 1000, tracked_column = 1000;  // where the terminal cursor is
     bool screen_garbled = true;      // repaint everything at the next update
@@ -61,6 +66,16 @@ void display_close();
 int update_display(bool force);
 void virtual_move(int row, int column);
 void virtual_put(int byte);
+// A character of a line: a byte as virtual_put draws it, or a UTF-8 sequence as one
+// glyph of its width (a zero-width one over the glyph before it).
+void virtual_put_char(const TextChar& ch);
+// The characters of a text by the drawing rules (names on the mode line).
+void virtual_put_text(std::string_view text);
+// The characters of a line's text from the write position; past the last column
+// only "$" would follow, so it stops there.
+void virtual_put_line(std::string_view text);
+// Column 0 of a row shows "$" (the extended dot line); a wide glyph it halves goes.
+void virtual_left_marker(int row);
 void virtual_erase_eol();
 void update_physical(bool force);
 void update_mode_line(Window* window);

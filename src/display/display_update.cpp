@@ -10,6 +10,7 @@
 #include "display/drivers/terminal.h"
 #include "display/message.h"
 #include "display/window.h"
+#include "text/buffer.h"
 #include "text/line.h"
 
 namespace {
@@ -36,15 +37,7 @@ void damaged_list(const char* text) {
     terminal().get_char();
 }
 
-// The bytes of a line from the virtual column already set; rows beyond the last
-// column only repeat the "$", so the walk stops there.
-void put_line_bytes(const Line* line) {
-    int limit = terminal().columns;
-    for (int32_t i = 0; i < line->used; ++i) {
-        if (display_state.vt_column > limit) break;
-        virtual_put(line->at(i));
-    }
-}
+void put_line_bytes(const Line* line) { virtual_put_line(line->view()); }
 
 // A window row rebuilt from a line (nullptr: after the end of the buffer).
 void build_row(int row, const Window* w, const Line* line) {
@@ -64,7 +57,7 @@ void on_terminal_resize() {
     }
     // The repaint erases the message line: a prompt and its reply are written
     // again, with the cursor back in the reply when it was there.
-    std::string shown = message_state.shown;
+    std::vector<Cell> shown = message_state.shown;
     int column = message_state.column;
     bool present = message_state.message_present;
     bool cursor_on_message_line = display_state.cursor_on_message_line;
@@ -249,7 +242,7 @@ void update_extended_line() {
     put_line_bytes(w->dot_line);
     virtual_erase_eol();
     ds.tab_base = 0;
-    ds.virtual_screen[ds.cursor_row].text[0] = '$';
+    virtual_left_marker(ds.cursor_row);
 }
 
 void update_cursor_position() {
@@ -265,6 +258,11 @@ void update_cursor_position() {
     }
     ds.cursor_row = w->top_row + offset;
     ds.cursor_column = display_column(w->dot_line, w->dot_offset) - w->first_column;
+    ds.cursor_extra = 0;
+    if (text_state.utf8 && w->dot_offset < w->dot_line->used) {
+        TextChar ch = text_char_at(w->dot_line->view(), static_cast<size_t>(w->dot_offset), true);
+        if (ch.sequence && char_width(ch.code) == 2) ds.cursor_extra = 1;
+    }
     int jump = std::clamp(ds.hjump, 1, std::max(t.columns - 1, 1));
     while (ds.cursor_column < 0) {
         int steps = (-ds.cursor_column + jump - 1) / jump;
@@ -280,13 +278,13 @@ void update_cursor_position() {
         w->flags |= WIN_REDRAW | WIN_MODELINE;
     }
     if (ds.hscroll) {
-        if (ds.cursor_column >= t.columns - 1) {
-            int steps = (ds.cursor_column - (t.columns - 1)) / jump + 1;
+        if (ds.cursor_column + ds.cursor_extra >= t.columns - 1) {
+            int steps = (ds.cursor_column + ds.cursor_extra - (t.columns - 1)) / jump + 1;
             ds.cursor_column -= steps * jump;
             w->first_column += steps * jump;
             w->flags |= WIN_REDRAW | WIN_MODELINE;
         }
-    } else if (ds.cursor_column >= t.columns - 1) {
+    } else if (ds.cursor_column + ds.cursor_extra >= t.columns - 1) {
         if (row_in_use(ds.cursor_row))
             ds.virtual_screen[ds.cursor_row].row_flags |= ROW_CHANGED | ROW_EXTENDED;
         update_extended_line();
@@ -311,7 +309,7 @@ void restore_extended_rows() {
             VirtualRow& v = ds.virtual_screen[row];
             bool text = line && line != header;
             bool keep = w == window_state.current_window && row == ds.cursor_row &&
-                        ds.cursor_column >= t.columns - 1;
+                        ds.cursor_column + ds.cursor_extra >= t.columns - 1;
             if ((v.row_flags & ROW_EXTENDED) && !keep) {
                 build_row(row, w, text ? line : nullptr);
                 v.row_flags &= ~ROW_EXTENDED;
@@ -403,7 +401,7 @@ void repaint_all() {
         v.shown_foreground = terminal_state.global_foreground;
         v.shown_background = terminal_state.global_background;
         VirtualRow& p = ds.physical_screen[row];
-        std::fill(p.text.begin(), p.text.end(), ' ');
+        std::fill(p.text.begin(), p.text.end(), Cell{});
         p.highlight_start = 999;
         p.highlight_end = 0;
         p.row_flags &= ~ROW_INVALID;
@@ -425,8 +423,9 @@ void update_row(int row) {
     VirtualRow& v = ds.virtual_screen[row];
     VirtualRow& p = ds.physical_screen[row];
     int columns = t.columns;
-    const std::string& vt = v.text;
-    std::string& pt = p.text;
+    const std::vector<Cell>& vt = v.text;
+    std::vector<Cell>& pt = p.text;
+    const Cell blank;
     bool invalid = p.row_flags & ROW_INVALID;
     int start = 0, end = columns;
     if (!invalid) {
@@ -464,16 +463,19 @@ void update_row(int row) {
         v.row_flags &= ~ROW_CHANGED;
         return;
     }
+    // A wide glyph is written whole: the changed part takes in both of its halves.
+    while (start > 0 && start < columns && (vt[start].ch == WIDE_RIGHT || pt[start].ch == WIDE_RIGHT)) --start;
+    while (end < columns && (vt[end].ch == WIDE_RIGHT || pt[end].ch == WIDE_RIGHT)) ++end;
     // Taken after the highlight may have widened the changed part: an erase from
     // inside it must not wipe text kept after its end.
     bool nonblank_tail = invalid;
-    for (int c = end; c < columns && !nonblank_tail; ++c) nonblank_tail = vt[c] != ' ';
+    for (int c = end; c < columns && !nonblank_tail; ++c) nonblank_tail = !(vt[c] == blank);
     int hs = v.highlight_start, he = v.highlight_end;
     auto lit = [&](int column) { return hs <= column && column < he; };
     int stop = end;
     if (!nonblank_tail && terminal_state.eol_erase_available) {
         int s = end;
-        while (s > start && vt[s - 1] == ' ') --s;
+        while (s > start && vt[s - 1] == blank) --s;
         // Highlighted blanks are written, never erased: an erase paints the rest
         // of the terminal row, past the columns in use, in one reverse state.
         if (hs < end && he > s) s = std::max(s, he);
@@ -487,9 +489,15 @@ void update_row(int row) {
             t.set_reverse(on);
             reverse = on;
         }
-        t.put_char(static_cast<unsigned char>(vt[column]));
+        const Cell& cell = vt[column];
+        // The right half of a wide glyph came with its left half.
+        if (cell.ch != WIDE_RIGHT) {
+            t.put_char(static_cast<int>(cell.ch));
+            for (char32_t mark : cell.marks)
+                if (mark) t.put_char(static_cast<int>(mark));
+        }
         ++ds.tracked_column;
-        pt[column] = vt[column];
+        pt[column] = cell;
     }
     if (stop < end) {
         bool on = lit(stop);
@@ -499,7 +507,7 @@ void update_row(int row) {
         }
         t.erase_to_eol();
         display_forget_cursor();
-        std::fill(pt.begin() + stop, pt.begin() + columns, ' ');
+        std::fill(pt.begin() + stop, pt.begin() + columns, blank);
     }
     p.row_flags &= ~ROW_INVALID;
     v.row_flags &= ~ROW_CHANGED;
@@ -545,7 +553,7 @@ int update_display(bool force) {
         if (current->flags & WIN_REDRAW) {
             update_window_rows(current);
             // The rebuild covered the extended dot row: extend it again.
-            if (!ds.hscroll && ds.cursor_column >= t.columns - 1) update_extended_line();
+            if (!ds.hscroll && ds.cursor_column + ds.cursor_extra >= t.columns - 1) update_extended_line();
         }
         if (current->flags & WIN_MODELINE) update_mode_line(current);
         current->flags = 0;

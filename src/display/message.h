@@ -3,6 +3,9 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "display/byte_cells.h"
 
 struct Buffer;
 
@@ -14,7 +17,7 @@ struct MessageState {
     bool popflag = true;           // $popflag: list buffers pop up
     bool popwait = true;           // $popwait: pop-ups wait after each page
     int column = 0;                // message-line column after the last character written
-    std::string shown;             // the characters on the message line from column 0
+    std::vector<Cell> shown;       // the cells of the message line from column 0
 };
 constexpr size_t LASTMESG_MAX = 255;
 extern MessageState& message_state;  // in the editor record (core/editor_record.h)
@@ -41,10 +44,15 @@ template <typename... A> void write_message(std::string_view format, const A&...
 void force_message(std::string_view text);
 void erase_message();
 void force_erase_message();
-// Writes one character at the message-line cursor (prompt echo), advancing the
-// tracked column; the last column is never written.
+// Writes a text at the message-line cursor (prompt echo), advancing the tracked
+// column by the cells it takes; the last column is never written.
+void message_put_text(std::string_view text);
+// Blanks the message line from a column on and puts the cursor there (a reply is
+// echoed again from it after a character of several bytes was taken back).
+void message_erase_from(int column);
+// message_put_text of one byte.
 void message_put_char(int c);
 int popup_list(Buffer* buffer);
 // Writes the message line again from `shown` (after a repaint erased it) and puts
 // the cursor back at its column when `cursor_there`.
-void message_restore(std::string_view shown, int column, bool present, bool cursor_there);
+void message_restore(const std::vector<Cell>& shown, int column, bool present, bool cursor_there);

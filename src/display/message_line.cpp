@@ -7,6 +7,7 @@
 #include "display/display.h"
 #include "display/drivers/terminal.h"
 #include "display/message.h"
+#include "text/buffer.h"
 
 namespace {
 
@@ -23,42 +24,69 @@ void flush_terminal() {
     terminal().flush();
 }
 
-// Puts one cell at the message-line column; the last column is never written.
-void put_cell(int c) {
+// Puts one glyph at the message-line column, taking `width` cells (a wide one two,
+// a zero-width one none: it joins the glyph before); the last column is never written.
+void put_glyph(char32_t c, int width = 1) {
     TerminalDriver& t = terminal();
     auto& ms = message_state;
-    if (ms.column + 1 >= t.columns) return;
+    if (width == 0) {
+        if (ms.column <= 0 || ms.column > static_cast<int>(ms.shown.size())) return;
+        int at = ms.column - 1;
+        if (ms.shown[at].ch == WIDE_RIGHT && at > 0) --at;
+        if (!cell_add_mark(ms.shown[at], c)) return;
+        move_physical_cursor(t.rows, ms.column);  // the terminal joins it to the glyph before
+        t.put_char(static_cast<int>(c));
+        return;
+    }
+    if (ms.column + width >= t.columns) return;
     move_physical_cursor(t.rows, ms.column);
-    t.put_char(c);
-    if (static_cast<int>(ms.shown.size()) <= ms.column) ms.shown.resize(ms.column + 1, ' ');
-    ms.shown[ms.column] = static_cast<char>(c);
-    ++ms.column;
-    ++display_state.tracked_column;
+    t.put_char(static_cast<int>(c));
+    if (static_cast<int>(ms.shown.size()) < ms.column + width) ms.shown.resize(ms.column + width);
+    ms.shown[ms.column] = Cell{c, {}};
+    if (width == 2) ms.shown[ms.column + 1] = Cell{WIDE_RIGHT, {}};
+    ms.column += width;
+    display_state.tracked_column += width;
 }
 
-// Shows a character of a message or an echo. Control characters are shown as
-// "^" and the character + 64 so none reaches the terminal raw (a line feed would
-// move the cursor off the message line); a backspace steps back over a cell.
-void show_char(int c) {
+// A backspace steps back over a cell, blanking it.
+void step_back() {
     TerminalDriver& t = terminal();
     auto& ms = message_state;
-    c &= 0xFF;
-    if (c == '\b') {
-        if (ms.column <= 0) return;
-        move_physical_cursor(t.rows, ms.column - 1);
-        t.put_char(' ');
-        display_forget_cursor();
-        --ms.column;
-        if (static_cast<int>(ms.shown.size()) > ms.column) ms.shown.resize(ms.column);
-        move_physical_cursor(t.rows, ms.column);
-        return;
+    if (ms.column <= 0) return;
+    move_physical_cursor(t.rows, ms.column - 1);
+    t.put_char(' ');
+    display_forget_cursor();
+    --ms.column;
+    if (static_cast<int>(ms.shown.size()) > ms.column) ms.shown.resize(ms.column);
+    move_physical_cursor(t.rows, ms.column);
+}
+
+// Shows the characters of a message or an echo. Control characters are shown as
+// "^" and the character + 64 so none reaches the terminal raw (a line feed would
+// move the cursor off the message line); a backspace steps back over a cell. In
+// UTF-8 mode a valid sequence is one glyph of its width and any other byte above
+// 127 the substitute.
+void show_text(std::string_view text) {
+    bool utf8 = text_state.utf8;
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80 && utf8) {
+            TextChar ch = text_high_char_at(text, i);
+            if (ch.sequence) put_glyph(ch.code, char_width(ch.code));
+            else put_glyph(SUBSTITUTE);
+            i += static_cast<size_t>(ch.length);
+            continue;
+        }
+        ++i;
+        if (c == '\b') {
+            step_back();
+        } else if (byte_is_control(c)) {
+            put_glyph('^');
+            put_glyph(static_cast<unsigned char>(control_letter(c)));
+        } else {
+            put_glyph(c);
+        }
     }
-    if (byte_is_control(static_cast<unsigned char>(c))) {
-        put_cell('^');
-        put_cell(control_letter(static_cast<unsigned char>(c)));
-        return;
-    }
-    put_cell(c);
 }
 
 // Decimal, octal or hexadecimal digits of a number, with "-" first when negative.
@@ -119,6 +147,7 @@ void write_message_args(std::string_view format, std::initializer_list<MessageAr
     // Characters past LASTMESG_MAX are counted, not kept, so a backspace takes back
     // the right character.
     size_t overflow = 0;
+    std::string shown;
     auto output = [&](int c) {
         if (c == '\b') {
             if (overflow > 0) --overflow;
@@ -128,7 +157,7 @@ void write_message_args(std::string_view format, std::initializer_list<MessageAr
         } else {
             ++overflow;
         }
-        if (draw) show_char(c);
+        shown += static_cast<char>(c);
     };
     const MessageArg* next = args.begin();
     auto take = [&]() -> const MessageArg* { return next != args.end() ? next++ : nullptr; };
@@ -149,6 +178,7 @@ void write_message_args(std::string_view format, std::initializer_list<MessageAr
         }
     }
     if (!draw) return;
+    show_text(shown);
     if (terminal_state.eol_erase_available) {
         move_physical_cursor(t.rows, ms.column);
         t.erase_to_eol();
@@ -194,16 +224,39 @@ void force_erase_message() {
     message_state.discmd = discmd;
 }
 
-void message_put_char(int c) {
+void message_put_text(std::string_view text) {
     if (!display_state.opened) return;
     // Echo goes where the cursor stands on the message line (a prompt may have
     // placed it); with the cursor elsewhere, after the last character written.
     if (display_state.tracked_row == terminal().rows && display_state.tracked_column < 1000)
         message_state.column = display_state.tracked_column;
-    show_char(c);
+    show_text(text);
 }
 
-void message_restore(std::string_view shown, int column, bool present, bool cursor_there) {
+void message_erase_from(int column) {
+    auto& ms = message_state;
+    if (!display_state.opened) return;
+    TerminalDriver& t = terminal();
+    column = std::clamp(column, 0, std::max(t.columns - 1, 0));
+    set_message_colours();
+    move_physical_cursor(t.rows, column);
+    if (terminal_state.eol_erase_available) {
+        t.erase_to_eol();
+    } else {
+        for (int c = column; c < t.columns - 1; ++c) t.put_char(' ');
+    }
+    display_forget_cursor();
+    move_physical_cursor(t.rows, column);
+    ms.column = column;
+    if (static_cast<int>(ms.shown.size()) > column) ms.shown.resize(column);
+}
+
+void message_put_char(int c) {
+    char byte = static_cast<char>(c);
+    message_put_text(std::string_view(&byte, 1));
+}
+
+void message_restore(const std::vector<Cell>& shown, int column, bool present, bool cursor_there) {
     auto& ms = message_state;
     if (!display_state.opened || shown.empty()) return;
     TerminalDriver& t = terminal();
@@ -212,7 +265,12 @@ void message_restore(std::string_view shown, int column, bool present, bool curs
     move_physical_cursor(t.rows, 0);
     ms.column = 0;
     ms.shown.clear();
-    for (char c : shown) put_cell(static_cast<unsigned char>(c));
+    for (const Cell& cell : shown) {
+        if (cell.ch == WIDE_RIGHT) continue;
+        put_glyph(cell.ch, cell.ch >= 0x300 ? char_width(cell.ch) : 1);
+        for (char32_t mark : cell.marks)
+            if (mark) put_glyph(mark, 0);
+    }
     if (terminal_state.eol_erase_available) {
         t.erase_to_eol();
         display_forget_cursor();

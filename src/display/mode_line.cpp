@@ -36,13 +36,21 @@ void update_mode_line(Window* w) {
     const Buffer* bp = w->buffer;
     bool current = w == window_state.current_window;
     char fill = current ? '=' : (terminal_state.reverse_available ? ' ' : '-');
+    // The count is of bytes put in byte mode and of columns in UTF-8 mode, where a
+    // name's characters may take none, one or two columns each.
     int count = 0;
     auto put = [&](char c) {
         virtual_put(static_cast<unsigned char>(c));
         ++count;
     };
     auto put_text = [&](std::string_view text) {
-        for (char c : text) put(c);
+        if (!text_state.utf8) {
+            for (char c : text) put(c);
+            return;
+        }
+        int before = ds.vt_column;
+        virtual_put_text(text);
+        count += ds.vt_column - before;
     };
 
     put(bp->flags & BF_TRUNCATED ? '#' : fill);

@@ -18,10 +18,7 @@ void popup_row(int row, const Line* line) {
     if (row < 0 || row >= static_cast<int>(ds.virtual_screen.size())) return;
     ds.tab_base = 0;
     virtual_move(row, 0);
-    if (line) {
-        int limit = terminal().columns;
-        for (int32_t i = 0; i < line->used && ds.vt_column <= limit; ++i) virtual_put(line->at(i));
-    }
+    if (line) virtual_put_line(line->view());
     virtual_erase_eol();
     VirtualRow& v = ds.virtual_screen[row];
     v.wanted_foreground = terminal_state.global_foreground;

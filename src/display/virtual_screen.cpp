@@ -9,22 +9,60 @@
 
 namespace {
 
-// The display state comes in from the caller: these run for every cell drawn, and
-// the caller has already found the record.
-void store_at(DisplayState& ds, int column, char c) {
-    if (ds.vt_row < 0 || ds.vt_row >= static_cast<int>(ds.virtual_screen.size())) return;
-    std::string& text = ds.virtual_screen[ds.vt_row].text;
-    if (column >= 0 && column < static_cast<int>(text.size())) text[column] = c;
+std::vector<Cell>* write_row() {
+    auto& ds = display_state;
+    if (ds.vt_row < 0 || ds.vt_row >= static_cast<int>(ds.virtual_screen.size())) return nullptr;
+    return &ds.virtual_screen[ds.vt_row].text;
+}
+
+void store_at(int column, char32_t c) {
+    std::vector<Cell>* text = write_row();
+    if (text && column >= 0 && column < static_cast<int>(text->size())) (*text)[column] = Cell{c, {}};
+}
+
+// "$" in the last column: the row is cut there. A wide glyph it halves goes too
+// (the last column is this row's only once the write position has passed it).
+void store_cut_marker() {
+    int last = terminal().columns - 1;
+    std::vector<Cell>* text = write_row();
+    if (text && last > 0 && last < static_cast<int>(text->size()) && display_state.vt_column > last &&
+        (*text)[last].ch == WIDE_RIGHT)
+        store_at(last - 1, ' ');
+    store_at(last, '$');
 }
 
 // One cell at the write position; past the last column it only shows "$" there.
-void put_plain(DisplayState& ds, int byte) {
-    if (ds.vt_column >= terminal().columns) {
-        store_at(ds, terminal().columns - 1, '$');
-    } else if (ds.vt_column >= 0) {
-        store_at(ds, ds.vt_column, static_cast<char>(byte));
-    }
+void put_plain(char32_t c) {
+    auto& ds = display_state;
+    if (ds.vt_column >= terminal().columns) store_cut_marker();
+    else if (ds.vt_column >= 0) store_at(ds.vt_column, c);
     ++ds.vt_column;
+}
+
+// A zero-width character is drawn over the glyph before it on the row (the cells
+// before the write position were all written by this row's build).
+void put_mark(char32_t c) {
+    auto& ds = display_state;
+    int column = ds.vt_column - 1;
+    std::vector<Cell>* text = write_row();
+    if (!text || column < 0 || column >= terminal().columns || column >= static_cast<int>(text->size())) return;
+    if ((*text)[column].ch == WIDE_RIGHT && column > 0) --column;
+    cell_add_mark((*text)[column], c);
+}
+
+void put_wide(char32_t c) {
+    auto& ds = display_state;
+    int columns = terminal().columns;
+    if (ds.vt_column + 1 >= columns) {
+        // No room for both halves: the row is cut here.
+        if (ds.vt_column >= -1) store_cut_marker();
+    } else if (ds.vt_column == -1) {
+        store_at(0, ' ');  // the left half is scrolled off
+    } else if (ds.vt_column >= 0) {
+        store_at(ds.vt_column, c);
+        store_at(ds.vt_column + 1, WIDE_RIGHT);
+    }
+    ds.vt_column += 2;
 }
 
 }  // namespace
@@ -42,22 +80,69 @@ void virtual_put(int byte) {
         // Tab stops count from the start of the line, hidden columns included.
         long long stop = next_tab_stop(ds.tab_base + ds.vt_column, text_state.hardtab) - ds.tab_base;
         do {
-            put_plain(ds, ' ');
+            put_plain(' ');
         } while (ds.vt_column < stop && ds.vt_column <= columns);
         return;
     }
     if (ds.vt_column >= columns) {
-        put_plain(ds, '$');
+        put_plain('$');
         return;
     }
     ByteCells cells = byte_cells(static_cast<unsigned char>(byte), ds.disphigh);
-    for (int i = 0; i < cells.count; ++i) put_plain(ds, cells.cell[i]);
+    for (int i = 0; i < cells.count; ++i)
+        put_plain(byte_glyph(static_cast<unsigned char>(cells.cell[i]), text_state.utf8));
+}
+
+void virtual_put_char(const TextChar& ch) {
+    if (!ch.sequence) {
+        virtual_put(static_cast<int>(ch.code));
+        return;
+    }
+    int width = char_width(ch.code);
+    if (width == 0) put_mark(ch.code);
+    else if (width == 2 && display_state.vt_column < terminal().columns) put_wide(ch.code);
+    else put_plain(ch.code);
+}
+
+void virtual_put_text(std::string_view text) {
+    bool utf8 = text_state.utf8;
+    for (size_t i = 0; i < text.size();) {
+        TextChar ch = text_char_at(text, i, utf8);
+        virtual_put_char(ch);
+        i += static_cast<size_t>(ch.length);
+    }
+}
+
+void virtual_put_line(std::string_view text) {
+    int limit = terminal().columns;
+    bool utf8 = text_state.utf8;
+    for (size_t i = 0; i < text.size();) {
+        if (display_state.vt_column > limit) break;
+        unsigned char b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80 || !utf8) {
+            virtual_put(b);
+            ++i;
+            continue;
+        }
+        TextChar ch = text_high_char_at(text, i);
+        virtual_put_char(ch);
+        i += static_cast<size_t>(ch.length);
+    }
+}
+
+void virtual_left_marker(int row) {
+    auto& ds = display_state;
+    if (row < 0 || row >= static_cast<int>(ds.virtual_screen.size())) return;
+    std::vector<Cell>& text = ds.virtual_screen[row].text;
+    if (text.size() < 2) return;
+    if (text[1].ch == WIDE_RIGHT) text[1] = Cell{};
+    text[0] = Cell{'$', {}};
 }
 
 void virtual_erase_eol() {
     auto& ds = display_state;
     int columns = terminal().columns;
-    for (int c = std::max(ds.vt_column, 0); c < columns; ++c) store_at(ds, c, ' ');
+    for (int c = std::max(ds.vt_column, 0); c < columns; ++c) store_at(c, ' ');
     if (ds.vt_column < columns) ds.vt_column = columns;
 }
 
@@ -78,9 +163,9 @@ void display_grow_images() {
     for (size_t r = 0; r < ds.virtual_screen.size(); ++r) {
         VirtualRow& v = ds.virtual_screen[r];
         VirtualRow& p = ds.physical_screen[r];
-        if (v.text.size() < width) v.text.resize(width, ' ');
+        if (v.text.size() < width) v.text.resize(width, Cell{});
         if (p.text.size() < width) {
-            p.text.resize(width, ' ');
+            p.text.resize(width, Cell{});
             p.row_flags |= ROW_INVALID;
         }
     }

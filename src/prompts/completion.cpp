@@ -1,10 +1,13 @@
 // Completion of command, buffer and file names, and the list of candidates.
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/bindings.h"
 #include "core/command_core.h"
 #include "core/editor_buffers.h"
+#include "core/utf8.h"
 #include "display/window.h"
 #include "files/directory_list.h"
 #include "prompts/prompt.h"
@@ -36,9 +39,16 @@ template <typename F> void for_each_name(NameKind kind, std::string_view reply, 
     }
 }
 
-void append_echoed(std::string& reply, char c) {
-    reply += c;
-    echo_input(std::string_view(&c, 1));
+void append_echoed(std::string& reply, std::string_view text) {
+    reply += text;
+    echo_input(text);
+}
+
+// The character of a name at byte n (a whole UTF-8 sequence in UTF-8 mode); empty
+// at the end of the name.
+std::string_view character_at(std::string_view name, size_t n) {
+    if (n >= name.size()) return {};
+    return name.substr(n, static_cast<size_t>(char_length_at(name, n, text_state.utf8)));
 }
 
 // Commands and buffers: extend one character at a time while every matching name
@@ -48,10 +58,10 @@ bool complete_listed_name(NameKind kind, std::string& reply, size_t limit) {
     while (reply.size() < limit) {
         size_t n = reply.size();
         bool matched = false, agree = true;
-        int proposed = 0;  // -1: the end of the name
+        std::string proposed;  // empty: the end of the name
         for_each_name(kind, reply, [&](std::string_view name) {
             if (!agree || !has_prefix(name, reply)) return;
-            int here = n < name.size() ? static_cast<unsigned char>(name[n]) : -1;
+            std::string_view here = character_at(name, n);
             if (!matched) {
                 matched = true;
                 proposed = here;
@@ -64,8 +74,9 @@ bool complete_listed_name(NameKind kind, std::string& reply, size_t limit) {
             if (!added) sound_bell();
             return false;
         }
-        if (proposed < 0) return true;
-        append_echoed(reply, static_cast<char>(proposed));
+        if (proposed.empty()) return true;
+        if (reply.size() + proposed.size() > limit) return false;
+        append_echoed(reply, proposed);
         prompt_flush();
         added = true;
     }
@@ -100,7 +111,10 @@ bool complete_file_name(std::string& reply, size_t limit) {
         sound_bell();
         return false;
     }
-    for (size_t i = n; i < common && reply.size() < limit; ++i) append_echoed(reply, candidate[i]);
+    // Whole characters only: the common part may end inside one, and so may the limit.
+    common = std::min(common, n + (limit > reply.size() ? limit - reply.size() : 0));
+    if (common < candidate.size()) common = std::max(char_start(candidate, common, text_state.utf8), n);
+    append_echoed(reply, std::string_view(candidate).substr(n, common - n));
     prompt_flush();
     // A unique directory keeps the prompt open for the rest of the path.
     return count == 1 && reply == candidate && reply.back() != '/';

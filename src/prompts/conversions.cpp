@@ -1,7 +1,9 @@
 // Key codes and characters, and the echo of prompt input on the message line.
 #include "core/keys.h"
+#include "core/utf8.h"
 #include "display/message.h"
 #include "prompts/prompt.h"
+#include "text/buffer.h"
 
 int key_to_char(int code) {
     if (code == (KEY_CTRL | ' ')) return 0;
@@ -19,10 +21,15 @@ int char_to_key(int c) {
 
 void echo_input(std::string_view text) {
     if (!message_state.disinp) return;
-    for (char ch : text) message_put_char(static_cast<unsigned char>(ch));
+    message_put_text(text);
 }
 
 void echo_command(std::string_view text) {
     if (!message_state.discmd) return;
-    for (char ch : text) message_put_char(static_cast<unsigned char>(ch));
+    message_put_text(text);
+}
+
+std::string_view last_character(std::string_view reply) {
+    if (reply.empty()) return reply;
+    return reply.substr(char_previous(reply, reply.size(), text_state.utf8));
 }

@@ -45,6 +45,9 @@ std::optional<std::string> prompt_file_name(std::string_view prompt,
 bool complete_name(NameKind kind, std::string& reply, int maximum = 128);
 int list_completions(NameKind kind, std::string_view reply);
 void echo_input(std::string_view text);
+// The bytes of the last character of a reply (empty for an empty reply); in UTF-8
+// mode a reply is taken back a character at a time.
+std::string_view last_character(std::string_view reply);
 void echo_command(std::string_view text);
 int key_to_char(int code);
 int char_to_key(int c);

@@ -9,6 +9,7 @@
 #include "core/command_core.h"
 #include "core/key_input.h"
 #include "core/keys.h"
+#include "core/utf8.h"
 #include "display/display.h"
 #include "display/message.h"
 #include "macro/command_line.h"
@@ -37,18 +38,31 @@ void show_name_prompt(std::optional<std::string_view> prompt,
         write_message("%s: %s", text, reply);
 }
 
-void erase_last(std::string& reply) {
-    echo_input("\b \b");
-    reply.pop_back();
+// Takes the last character off the reply and its echo off the message line. A
+// character of several bytes (UTF-8 mode) may take none, one or two cells, so the
+// reply is echoed again from its first column (reply_column) instead.
+void erase_last(std::string& reply, int reply_column) {
+    std::string_view last = last_character(reply);
+    reply.resize(reply.size() - last.size());
+    if (last.size() == 1) {
+        echo_input("\b \b");
+    } else if (message_state.disinp) {
+        message_erase_from(reply_column);
+        echo_input(reply);
+    }
 }
 
-// Types text at the end of the reply as far as the maximum allows.
+// Types text at the end of the reply as far as the maximum allows, never a part of
+// a character.
 void type_text(std::string& reply, std::string_view text, size_t maximum) {
-    for (char c : text) {
-        if (reply.size() >= maximum) break;
-        reply += c;
-        echo_input(std::string_view(&c, 1));
+    size_t end = 0;
+    while (end < text.size()) {
+        size_t next = char_next(text, end, text_state.utf8);
+        if (reply.size() + next > maximum) break;
+        end = next;
     }
+    reply += text.substr(0, end);
+    echo_input(text.substr(0, end));
 }
 
 std::optional<std::string> environment(const char* name) {
@@ -74,25 +88,25 @@ std::optional<std::string> home_target(const std::string& user) {
 }
 
 // Replaces the whole reply with target and a trailing "/".
-void replace_reply(std::string& reply, std::string_view target, size_t maximum) {
-    while (!reply.empty()) erase_last(reply);
+void replace_reply(std::string& reply, std::string_view target, size_t maximum, int reply_column) {
+    while (!reply.empty()) erase_last(reply, reply_column);
     type_text(reply, target, maximum);
     if (reply.empty() || reply.back() != '/') type_text(reply, "/", maximum);
 }
 
 // The "/" that ends "~", "~name", or "$NAME" at the start of a file name expands it;
 // true when it did (the "/" is then used up).
-bool expand_file_name(std::string& reply, size_t maximum) {
+bool expand_file_name(std::string& reply, size_t maximum, int reply_column) {
     if (reply.empty() || reply.find('/') != std::string::npos) return false;
     if (reply[0] == '~') {
         std::optional<std::string> target = home_target(reply.substr(1));
         if (!target) return false;
-        replace_reply(reply, *target, maximum);
+        replace_reply(reply, *target, maximum, reply_column);
         return true;
     }
     if (reply[0] == '$' && reply.size() > 1) {
         const char* value = std::getenv(reply.substr(1).c_str());
-        replace_reply(reply, value ? value : "", maximum);
+        replace_reply(reply, value ? value : "", maximum, reply_column);
         return true;
     }
     return false;
@@ -111,8 +125,21 @@ std::optional<std::string> prompt_name(std::optional<std::string_view> prompt,
     }
     std::string reply;
     show_name_prompt(prompt, default_text, kind, "");
+    int reply_column = message_state.column;  // where the echo of the reply starts
     for (;;) {
         int key = get_key();
+        std::string typed = core_state.key_text;  // a character of several bytes
+        if (key == KEY_PASTE) {
+            // A pasted name: its first line, without control characters.
+            std::string name;
+            for (char ch : core_state.paste_text) {
+                if (ch == '\r' || ch == '\n') break;
+                if (static_cast<unsigned char>(ch) >= 32 && ch != 127) name += ch;
+            }
+            type_text(reply, name, limit);
+            prompt_flush();
+            continue;
+        }
         int c = key_to_char(key);
         if (key & (KEY_MOUSE | KEY_SPEC)) continue;
         if (c == 10 || c == 13) {
@@ -125,12 +152,12 @@ std::optional<std::string> prompt_name(std::optional<std::string_view> prompt,
             return std::nullopt;
         }
         if (c == 127 || c == 8) {
-            if (!reply.empty()) erase_last(reply);
+            if (!reply.empty()) erase_last(reply, reply_column);
             prompt_flush();
             continue;
         }
         if (c == 21) {
-            while (!reply.empty()) erase_last(reply);
+            while (!reply.empty()) erase_last(reply, reply_column);
             prompt_flush();
             continue;
         }
@@ -141,7 +168,7 @@ std::optional<std::string> prompt_name(std::optional<std::string_view> prompt,
             if (complete) continue;
             c = '?';
         }
-        if ((c & 0xFF) == '/' && kind == NAME_FILE && expand_file_name(reply, limit)) {
+        if ((c & 0xFF) == '/' && kind == NAME_FILE && expand_file_name(reply, limit, reply_column)) {
             prompt_flush();
             continue;
         }
@@ -151,7 +178,10 @@ std::optional<std::string> prompt_name(std::optional<std::string_view> prompt,
             show_name_prompt(prompt, default_text, kind, reply);
             continue;
         }
-        if (reply.size() < limit && c > 32) {
+        if (typed.size() > 1) {
+            type_text(reply, typed, limit);
+            prompt_flush();
+        } else if (reply.size() < limit && c > 32) {
             char byte = static_cast<char>(c & 0xFF);
             reply += byte;
             echo_input(std::string_view(&byte, 1));

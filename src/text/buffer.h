@@ -75,6 +75,9 @@ struct TextState {
     int gmode = 0;                    // $gmode: modes given to every new buffer
     int hardtab = 8;                  // $hardtab: columns between tab stops (overwriting
                                       //   and the display read it)
+    bool utf8 = false;                // UTF-8 mode: a valid UTF-8 sequence is one character
+                                      //   (core/utf8.h) and no position of a view stays
+                                      //   inside one; false: every byte is a character
     long memory_fail_count = 0;       // test hook: raw allocations still to fail (-1: all)
     int view_refusals = 0;            // edits of a VIEW buffer the primitives refused and
                                       //   the dispatcher has not yet rung the bell for

@@ -39,6 +39,10 @@ void line_release(Line* line);
 // Unlinks and releases a line after moving every reference to it onto its next.
 void line_free(Line* line);
 void line_changed(int flag);
+// After bytes of `line` (in the current buffer) were replaced in place: in UTF-8 mode
+// every position of a view that now falls inside a character moves to its start, the
+// current dot too. The primitives keep the positions on boundaries themselves.
+void line_snap_positions(Line* line);
 
 [[nodiscard]] int insert_chars(int n, int c);
 [[nodiscard]] int insert_string(std::string_view text);

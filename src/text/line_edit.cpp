@@ -6,6 +6,7 @@
 
 #include "core/assertion.h"
 #include "core/status.h"
+#include "core/utf8.h"
 #include "display/message.h"
 #include "text/buffer.h"
 #include "text/kill_ring.h"
@@ -23,6 +24,19 @@ int refuse_view_edit() {
     ++text_state.view_refusals;
     write_message("[Key illegal in VIEW mode]");
     return FALSE;
+}
+
+// In UTF-8 mode an edit can join bytes into a new sequence (a lead byte and the
+// continuation bytes after a deleted stretch): a position left inside it moves to its
+// start. The current view's dot is the caller's: a primitive leaves it where the edit
+// puts it, and the command loop puts it on a boundary once the command is done.
+void keep_boundaries(Buffer* b, Line* line, bool current_dot_too = false) {
+    if (!text_state.utf8) return;
+    std::string_view text = line->view();
+    line_for_each_position(b, [&](Line*& l, int32_t& offset, bool current_dot) {
+        if (l != line || (current_dot && !current_dot_too)) return;
+        offset = static_cast<int32_t>(char_start(text, static_cast<size_t>(offset), true));
+    });
 }
 
 // A counted insertion longer than this goes in pieces, with a look for the abort key
@@ -86,6 +100,7 @@ int insert_run(int32_t n, int c, const char* run, int32_t room = 0) {
         if (offset > o || current_dot) offset += n;
     });
     if (target != line) line_release(line);
+    keep_boundaries(b, target);
     return TRUE;
 }
 
@@ -159,6 +174,7 @@ int join_lines(bool& removed) {
         line_unlink(m);
         line_release(m);
         line_cache_set(b, l, n);
+        keep_boundaries(b, l);
         removed = true;
         return TRUE;
     }
@@ -184,6 +200,7 @@ int join_lines(bool& removed) {
     line_release(l);
     line_release(m);
     line_cache_set(b, joined, n);
+    keep_boundaries(b, joined);
     removed = true;
     return TRUE;
 }
@@ -202,6 +219,10 @@ void trim_string_record(UndoRecord* record, int32_t inserted) {
 }
 
 }  // namespace
+
+void line_snap_positions(Line* line) {
+    if (text_state.current_buffer) keep_boundaries(text_state.current_buffer, line, true);
+}
 
 int line_insert_bytes(std::string_view bytes) {
     if (in_view_mode()) return refuse_view_edit();
@@ -278,6 +299,7 @@ int delete_chars(long n, bool to_kill) {
         std::memmove(l->text() + o, l->text() + o + chunk, static_cast<size_t>(l->used - o - chunk));
         l->used -= chunk;
         fix_deleted_span(b, l, o, chunk);
+        keep_boundaries(b, l);
         n -= chunk;
     }
     while (n < 0) {
@@ -310,6 +332,7 @@ int delete_chars(long n, bool to_kill) {
         std::memmove(l->text() + s, l->text() + o, static_cast<size_t>(l->used - o));
         l->used -= chunk;
         fix_deleted_span(b, l, s, chunk);
+        keep_boundaries(b, l);
         n += chunk;
     }
     return TRUE;
@@ -358,8 +381,11 @@ int insert_string(std::string_view text) {
     return status;
 }
 
-int overwrite_char(int c) {
-    if (in_view_mode()) return refuse_view_edit();
+namespace {
+
+// One character (its bytes) over the character at the dot: a tab that still spans
+// columns after this one stays, and the character goes in front of it.
+int overwrite_with(std::string_view bytes) {
     View* cw = text_state.current_view;
     Line* l = cw->dot_line;
     if (cw->dot_offset < l->used) {
@@ -368,21 +394,32 @@ int overwrite_char(int c) {
         if (l->at(cw->dot_offset) == '\t' && hardtab != 0)
             replace = cw->dot_offset % hardtab == hardtab - 1;
         if (replace) {
-            int s = delete_chars(1, false);
+            int s = delete_chars(char_length_at(l->view(), static_cast<size_t>(cw->dot_offset), text_state.utf8), false);
             if (s != TRUE) return s;
         }
     }
-    return insert_chars(1, c);
+    if (bytes.size() == 1) return insert_chars(1, static_cast<unsigned char>(bytes[0]));
+    return line_insert_bytes(bytes);
+}
+
+}  // namespace
+
+int overwrite_char(int c) {
+    if (in_view_mode()) return refuse_view_edit();
+    char byte = static_cast<char>(c);
+    return overwrite_with(std::string_view(&byte, 1));
 }
 
 int overwrite_string(std::string_view text) {
     if (in_view_mode()) return refuse_view_edit();
-    for (char ch : text) {
-        int s = ch == LINE_BREAK ? insert_newline() : overwrite_char(static_cast<unsigned char>(ch));
+    for (size_t i = 0; i < text.size();) {
+        size_t length = static_cast<size_t>(char_length_at(text, i, text_state.utf8));
+        int s = text[i] == LINE_BREAK ? insert_newline() : overwrite_with(text.substr(i, length));
         if (s != TRUE) {
             write_message("%%Out of memory while overwriting");
             return s;
         }
+        i += length;
     }
     return TRUE;
 }

@@ -62,6 +62,48 @@ TEST_F(Columns, MoveToColumnStopsAtOrPastTheTarget) {
     }
 }
 
+// In UTF-8 mode a sequence is one character of its width; an invalid byte is one
+// character of one column (three with $disphigh, like a high byte in byte mode).
+TEST_F(Columns, Utf8ColumnsByCharacter) {
+    start({"--utf8"});
+    struct Case {
+        const char* text;
+        bool disphigh;
+        int column;  // of the line's end
+    } cases[] = {
+        {"\xCE\xB1\xCE\xB2", false, 2},                 // Greek: one each
+        {"\xE4\xB8\xAD\xE6\x96\x87", false, 4},         // wide: two each
+        {"e\xCC\x81", false, 1},                        // a combining mark takes none
+        {"\xF0\x9F\x98\x80", false, 2},                 // emoji
+        {"\xE9", false, 1},                              // an invalid byte
+        {"\xE9", true, 3},
+        {"\xC3\xA9", true, 1},                          // valid: no prefix
+        {"\xE4\xB8\xAD\t", false, 8},                   // a tab after a wide character
+        {"\xE4\xB8", false, 2},                         // a cut sequence is two bytes
+    };
+    for (const Case& c : cases) {
+        set_current_text(c.text);
+        display_state.disphigh = c.disphigh;
+        const Line* line = nth_line(1);
+        EXPECT_EQ(display_column(line, line->used), c.column) << c.text;
+        put_dot(1, line->used);
+        EXPECT_EQ(current_column(false), c.column) << c.text;
+    }
+    display_state.disphigh = false;
+    // move_to_column never stops inside a character: a wide one may overshoot.
+    set_current_text("a\xE4\xB8\xAD" "b");
+    struct Move {
+        int column;
+        int32_t offset;
+        bool reached;
+    } moves[] = {{1, 1, true}, {2, 4, true}, {3, 4, true}, {4, 5, true}, {9, 5, false}};
+    for (const Move& m : moves) {
+        put_dot(1, 0);
+        EXPECT_EQ(move_to_column(m.column), m.reached) << m.column;
+        EXPECT_EQ(dot(), Pos(1, m.offset)) << m.column;
+    }
+}
+
 TEST_F(Columns, HeaderLineIsColumnZero) {
     set_current_text("abc");
     window_state.current_window->dot_line = window_state.current_window->buffer->header_line;

@@ -4,7 +4,10 @@
 // equals a full repaint of the same state.
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "core/utf8.h"
+#include "display/char_width.h"
 #include "display/display.h"
 #include "display/drivers/memory_terminal.h"
 #include "display/drivers/terminal.h"
@@ -26,7 +29,10 @@ int checked_move_cursor(int row, int column) {
 }
 
 int checked_put_char(int c) {
-    if (memory_terminal.cursor_row >= memory_terminal.rows || memory_terminal.cursor_column >= memory_terminal.columns)
+    // A zero-width character joins the cell before the cursor, which may be the last.
+    bool joins = c >= 0x300 && char_width(static_cast<char32_t>(c)) == 0;
+    if (memory_terminal.cursor_row >= memory_terminal.rows ||
+        memory_terminal.cursor_column >= memory_terminal.columns + (joins ? 1 : 0))
         ++writes_outside;
     return real_put_char(c);
 }
@@ -37,7 +43,9 @@ std::string terminal_picture() {
     for (int r = 0; r < terminal().rows && r < memory_terminal.rows; ++r) {
         for (int c = 0; c < terminal().columns && c < memory_terminal.columns; ++c) {
             const MemoryCell& m = memory_terminal.cells[r][c];
-            out += m.ch;
+            utf8_append(out, m.ch == MEMORY_RIGHT_HALF ? U'>' : m.ch);
+            for (char32_t mark : m.marks)
+                if (mark) utf8_append(out, mark);
             out += m.reverse ? 'R' : '.';
         }
         out += '\n';
@@ -118,18 +126,13 @@ protected:
             break;
         }
     }
-};
 
-TEST_F(DisplayConsistencyTest, RandomSequencesMatchAFullRepaint) {
-    for (int seed = 1; seed <= 60; ++seed) {
-        start({}, 24, 80);
+
+    void run_random_sequences(const std::vector<std::string>& args, int seeds, std::string (*line)(int)) {
+    for (int seed = 1; seed <= seeds; ++seed) {
+        start(args, 24, 80);
         std::string text;
-        for (int i = 1; i <= 200; ++i) {
-            text += "line " + std::to_string(i);
-            if (i % 7 == 0) text += std::string(150, 'x');
-            if (i % 5 == 0) text += "\tt\x01\xc1";
-            text += "\n";
-        }
+        for (int i = 1; i <= 200; ++i) text += line(i) + "\n";
         set_current_text(text);
         update_display(true);
         real_put_char = terminal().put_char;
@@ -165,6 +168,27 @@ TEST_F(DisplayConsistencyTest, RandomSequencesMatchAFullRepaint) {
         terminal().put_char = real_put_char;
         terminal().move_cursor = real_move_cursor;
     }
+    }
+};
+
+TEST_F(DisplayConsistencyTest, RandomSequencesMatchAFullRepaint) {
+    run_random_sequences({}, 60, [](int i) {
+        std::string text = "line " + std::to_string(i);
+        if (i % 7 == 0) text += std::string(150, 'x');
+        if (i % 5 == 0) text += "\tt\x01\xc1";
+        return text;
+    });
+}
+
+// Wide glyphs move by one column, are cut, scrolled off and overwritten by halves.
+TEST_F(DisplayConsistencyTest, RandomSequencesOverUtf8TextMatchAFullRepaint) {
+    run_random_sequences({"--utf8"}, 30, [](int i) {
+        static const char* pieces[] = {"\xE4\xB8\xAD", "\xE6\x96\x87", "\xCE\xB1", "e\xCC\x81",
+                                       "\xF0\x9F\x98\x80", "\xE9", "\x80", "x", " ", "\t"};
+        std::string text = std::string(static_cast<size_t>(i % 3), 'a');
+        for (int k = 0; k < 20 + (i % 9) * 15; ++k) text += pieces[(i * 7 + k * (k % 5 + 3)) % 10];
+        return text;
+    });
 }
 
 }  // namespace

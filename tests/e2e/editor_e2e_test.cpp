@@ -59,6 +59,9 @@ protected:
         EXPECT_TRUE(s.cursor_visible);
         EXPECT_NE(s.output.rfind("\x1b[?1049l"), std::string::npos);
         EXPECT_GT(s.output.rfind("\x1b[?1049l"), s.output.rfind("\x1b[?1049h"));
+        // Bracketed paste was on and is off again.
+        EXPECT_NE(s.output.find("\x1b[?2004h"), std::string::npos);
+        EXPECT_GT(s.output.rfind("\x1b[?2004l"), s.output.rfind("\x1b[?2004h"));
     }
 };
 

@@ -96,6 +96,9 @@ void check_exit(PtySession& s) {
         unsetenv("NO_COLOR");
         unsetenv("LINES");
         unsetenv("COLUMNS");
+        // The locale decides the character mode: byte mode unless a test asks for
+        // another locale, whatever the environment of the test run.
+        setenv("LC_ALL", "C", 1);
         for (const auto& [name, value] : o.environment) setenv(name.c_str(), value.c_str(), 1);
         std::vector<std::string> args = {o.program};
         args.insert(args.end(), o.args.begin(), o.args.end());
@@ -212,7 +215,8 @@ std::string pty_row(PtySession& s, int row) {
     for (int c = 0; c < s.columns; ++c) {
         VTermScreenCell cell{};
         vterm_screen_get_cell(s.screen, VTermPos{row, c}, &cell);
-        if (cell.width == 0) continue;
+        // The right half of a wide glyph holds no character of its own.
+        if (cell.width == 0 || cell.chars[0] == 0xFFFFFFFFu) continue;
         append_utf8(out, cell.chars[0] ? cell.chars[0] : ' ');
     }
     while (!out.empty() && out.back() == ' ') out.pop_back();
@@ -223,6 +227,20 @@ unsigned pty_cell(PtySession& s, int row, int column) {
     VTermScreenCell cell{};
     vterm_screen_get_cell(s.screen, VTermPos{row, column}, &cell);
     return cell.chars[0];
+}
+
+std::string pty_cell_text(PtySession& s, int row, int column) {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(s.screen, VTermPos{row, column}, &cell);
+    std::string out;
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) append_utf8(out, cell.chars[i]);
+    return out;
+}
+
+int pty_cell_width(PtySession& s, int row, int column) {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(s.screen, VTermPos{row, column}, &cell);
+    return cell.width;
 }
 
 bool pty_cell_reverse(PtySession& s, int row, int column) {

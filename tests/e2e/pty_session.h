@@ -57,6 +57,10 @@ std::string pty_row(PtySession& s, int row);
 // The code point in one cell (0 for an empty cell).
 unsigned pty_cell(PtySession& s, int row, int column);
 bool pty_cell_reverse(PtySession& s, int row, int column);
+// Every character of one cell in UTF-8 (a glyph and the combining marks drawn with
+// it), and the columns libvterm gives it.
+std::string pty_cell_text(PtySession& s, int row, int column);
+int pty_cell_width(PtySession& s, int row, int column);
 // All rows joined by newlines (for failure messages).
 std::string pty_screen(PtySession& s);
 // The terminal changes size (TIOCSWINSZ, which signals SIGWINCH to the program).

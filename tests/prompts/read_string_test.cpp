@@ -59,6 +59,21 @@ TEST_F(StringPromptTest, EditingKeysGiveTheStatusAndReply) {
     }
 }
 
+// A paste is text in a reply: its keys do not end, abort or edit it, and its line
+// ends are line breaks.
+TEST_F(StringPromptTest, PastedTextGoesIntoTheReply) {
+    feed_keys("'a' FN( 'p q' \\x0D \\x0A 'r' \\x07 \\x7F FN) RET");
+    std::string reply;
+    EXPECT_EQ(prompt_string("Text", reply, 80), TRUE);
+    EXPECT_EQ(reply, "ap q\rr\x07\x7F");
+    feed_keys("FN( 'abcdef' FN) RET");
+    EXPECT_EQ(prompt_string("Text", reply, 4), TRUE);
+    EXPECT_EQ(reply, "abc");
+    // A name prompt takes the first line of a paste, without control characters.
+    feed_keys("FN( 'my file.txt' \\x0D 'more' FN) RET");
+    EXPECT_EQ(prompt_name("Name", std::nullopt, NAME_FILE, 128), "my file.txt");
+}
+
 TEST_F(StringPromptTest, EchoShowsControlCharactersAndErasesThemWhole) {
     struct Case {
         const char* keys;

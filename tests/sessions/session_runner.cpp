@@ -163,11 +163,14 @@ int run_case(const fs::path& case_dir) {
     SessionOptions options;
     std::string text;
     Marker dot, mark;
+    // file.txt holds `in`; `args`, when given, is the whole command line instead of
+    // "file.txt" (and names file.txt itself to edit it).
+    bool has_in = read_file("in", text);
+    if (has_in) write_file("file.txt", strip_markers(text, dot, mark));
     if (read_file("args", text)) {
         std::istringstream in(text);
         for (std::string a; in >> a;) options.args.push_back(a);
-    } else if (read_file("in", text)) {
-        write_file("file.txt", strip_markers(text, dot, mark));
+    } else if (has_in) {
         options.args.push_back("file.txt");
     }
     if (read_file("size", text)) {

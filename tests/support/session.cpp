@@ -160,8 +160,11 @@ SessionResult run_session(const SessionOptions& options) {
     return t;
 }
 
-std::string screen_row(int row) { return memory_terminal_row(row); }
-std::string message_line() { return memory_terminal_row(memory_terminal.rows - 1); }
+// UTF-8 mode screens read as UTF-8; byte mode screens byte for byte.
+std::string screen_row(int row) {
+    return text_state.utf8 ? memory_terminal_text_row(row) : memory_terminal_row(row);
+}
+std::string message_line() { return screen_row(memory_terminal.rows - 1); }
 
 std::string current_text() { return buffer_text(text_state.current_buffer); }
 

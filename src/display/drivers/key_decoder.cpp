@@ -8,6 +8,8 @@
 //              (Shift arrows), SS3 a-d (Ctrl arrows), CSI 25~-34~ (Shift F3-F10)
 //   Linux      CSI [A - CSI [E (F1-F5), CSI 1~ 4~, CSI G (keypad centre)
 //   tmux/screen the xterm forms with CSI 1~ / CSI 4~ for Home and End
+//   bracketed paste  CSI 200~, the pasted bytes, CSI 201~: the paste events of
+//              terminal.h around the bytes, which are never read as sequences
 // Dropped: focus reports (CSI I, CSI O), replies with a private marker, OSC and DCS
 // strings, wheel events and every other complete sequence.
 #include "display/drivers/key_decoder.h"
@@ -20,6 +22,7 @@
 namespace {
 
 constexpr unsigned char ESC = 27;
+constexpr std::string_view paste_end_marker = "\x1b[201~";
 
 void emit_plain(std::string& out, unsigned char b) {
     if (b == 0) {
@@ -229,6 +232,15 @@ void finish_csi(KeyDecoder& d, std::string& out) {
     case '^':
     case '@': {
         int number = param(p, 0, 0);
+        if (final == '~' && p.values.size() == 1 && (number == 200 || number == 201)) {
+            // A paste starts (an end marker outside a paste is dropped).
+            if (number == 200) {
+                emit_event(out, EVENT_SPEC, PASTE_BEGIN);
+                d.phase = DecoderPhase::paste;
+                d.paste_matched = 0;
+            }
+            return;
+        }
         if (final == '~' && number == 27) {
             if (p.values.size() == 3) emit_modified_char(out, param(p, 1, 1), p.values[2]);
             return;
@@ -317,9 +329,18 @@ void start(KeyDecoder& d, DecoderPhase phase) {
 }
 
 void finish(KeyDecoder& d) {
-    d.phase = DecoderPhase::ground;
+    // A paste begun by the sequence just finished stays in its phase.
+    if (d.phase != DecoderPhase::paste) d.phase = DecoderPhase::ground;
     d.length = 0;
     d.overflowed = false;
+}
+
+// The end of a paste, after the part of the end marker that turned out to be text.
+void end_paste(KeyDecoder& d, std::string& out) {
+    for (int i = 0; i < d.paste_matched; ++i) out += paste_end_marker[static_cast<size_t>(i)];
+    d.paste_matched = 0;
+    emit_event(out, EVENT_SPEC, PASTE_END);
+    d.phase = DecoderPhase::ground;
 }
 
 }  // namespace
@@ -409,6 +430,21 @@ void key_decoder_feed(KeyDecoder& d, unsigned char b, std::string& out) {
             append(d, b);
         }
         return;
+    case DecoderPhase::paste:
+        if (b == static_cast<unsigned char>(paste_end_marker[static_cast<size_t>(d.paste_matched)])) {
+            if (++d.paste_matched == static_cast<int>(paste_end_marker.size())) {
+                d.paste_matched = 0;
+                emit_event(out, EVENT_SPEC, PASTE_END);
+                d.phase = DecoderPhase::ground;
+            }
+            return;
+        }
+        // What looked like the end marker was text; this byte may start it again.
+        for (int i = 0; i < d.paste_matched; ++i) out += paste_end_marker[static_cast<size_t>(i)];
+        d.paste_matched = 0;
+        if (b == ESC) d.paste_matched = 1;
+        else emit_plain(out, b);
+        return;
     case DecoderPhase::string_escape:
         finish(d);
         if (b != '\\') {
@@ -431,6 +467,9 @@ void key_decoder_timeout(KeyDecoder& d, std::string& out) {
         out += static_cast<char>(ESC);
         finish(d);
         return;
+    case DecoderPhase::paste:
+        end_paste(d, out);
+        return;
     default:
         replay(d, out);
         return;
@@ -447,12 +486,16 @@ int key_decoder_wait_ms(const KeyDecoder& d) {
     case DecoderPhase::string:
         // ESC ] or ESC P with nothing after it is M-] or M-P typed by the user.
         return d.length == 2 ? d.escape_wait_ms : d.sequence_wait_ms;
+    case DecoderPhase::paste:
+        return d.paste_wait_ms;
     default:
         return d.sequence_wait_ms;
     }
 }
 
 void key_decoder_reset(KeyDecoder& d) {
+    d.phase = DecoderPhase::ground;
+    d.paste_matched = 0;
     finish(d);
     d.mouse_buttons = 0;
     d.mouse_column = -1;

@@ -19,11 +19,14 @@ enum class DecoderPhase {
     x10_mouse,      // ESC [ M, three raw bytes follow
     string,         // ESC ] or ESC P: a string up to BEL or ESC backslash
     string_escape,  // ESC inside a string: backslash ends it
+    paste,          // inside a bracketed paste: every byte is text up to CSI 201~
 };
 
 struct KeyDecoder {
     int escape_wait_ms = 35;      // how long a lone ESC waits for a following byte
     int sequence_wait_ms = 1000;  // how long ESC [ or ESC O waits for its final byte
+    int paste_wait_ms = 1000;     // a paste whose end marker never comes ends after this
+                                  //   quiet time, its text kept whole
     bool report_motion = true;    // mouse motion may produce events now ($mmove rules)
     DecoderPhase phase = DecoderPhase::ground;
     std::array<unsigned char, 64> sequence{};  // bytes of the sequence being collected
@@ -32,6 +35,7 @@ struct KeyDecoder {
     int mouse_buttons = 0;    // buttons held: bit 0 left, 1 middle, 2 right
     int mouse_column = -1;    // last position reported (motion at the same cell is dropped)
     int mouse_row = -1;
+    int paste_matched = 0;    // bytes of the paste's end marker seen so far
 };
 
 // Feeds one byte; the key bytes it completes are appended to out.

@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "core/status.h"
+#include "core/utf8.h"
+#include "display/char_width.h"
 #include "display/drivers/terminal.h"
 
 MemoryTerminal memory_terminal;
@@ -49,19 +51,44 @@ int mt_get_char() {
     return 7;
 }
 
-void store(int c) {
+MemoryCell* cell_at(int row, int column) {
     auto& t = memory_terminal;
-    if (t.cursor_row < 0 || t.cursor_row >= t.rows || t.cursor_column < 0 ||
-        t.cursor_column >= t.columns) {
-        ++t.cursor_column;
-        return;
-    }
-    MemoryCell& cell = t.cells[t.cursor_row][t.cursor_column];
-    cell.ch = static_cast<char>(c);
+    if (row < 0 || row >= t.rows || column < 0 || column >= t.columns) return nullptr;
+    return &t.cells[row][column];
+}
+
+void set_cell(MemoryCell& cell, char32_t c) {
+    cell.ch = c;
+    cell.marks = {};
     cell.foreground = cur_foreground;
     cell.background = cur_background;
     cell.reverse = cur_reverse;
+}
+
+void store(char32_t c) {
+    auto& t = memory_terminal;
+    if (MemoryCell* cell = cell_at(t.cursor_row, t.cursor_column)) {
+        // As a terminal does: writing over one half of a wide glyph blanks the other.
+        if (c != MEMORY_RIGHT_HALF && cell->ch == MEMORY_RIGHT_HALF)
+            if (MemoryCell* left = cell_at(t.cursor_row, t.cursor_column - 1)) set_cell(*left, ' ');
+        if (MemoryCell* right = cell_at(t.cursor_row, t.cursor_column + 1); right && right->ch == MEMORY_RIGHT_HALF)
+            set_cell(*right, ' ');
+        set_cell(*cell, c);
+    }
     ++t.cursor_column;
+}
+
+// A zero-width character joins the glyph before the cursor.
+void store_mark(char32_t c) {
+    auto& t = memory_terminal;
+    MemoryCell* cell = cell_at(t.cursor_row, t.cursor_column - 1);
+    if (cell && cell->ch == MEMORY_RIGHT_HALF) cell = cell_at(t.cursor_row, t.cursor_column - 2);
+    if (!cell) return;
+    for (char32_t& m : cell->marks)
+        if (m == 0) {
+            m = c;
+            return;
+        }
 }
 
 int mt_put_char(int c) {
@@ -75,7 +102,17 @@ int mt_put_char(int c) {
         store(' ');
         --t.cursor_column;
     } else {
-        store(c);
+        char32_t glyph = c < 0 ? 0xFFFD : static_cast<char32_t>(c);
+        int width = glyph >= 0x300 ? char_width(glyph) : 1;
+        if (width == 0) {
+            store_mark(glyph);
+        } else if (width == 2 && t.cursor_column + 1 >= t.columns) {
+            store(' ');  // no room for the right half (the display never writes one there)
+            ++t.cursor_column;
+        } else {
+            store(glyph);
+            if (width == 2) store(MEMORY_RIGHT_HALF);
+        }
     }
     return TRUE;
 }
@@ -118,7 +155,12 @@ int mt_set_background(int c) {
     cur_background = c & 15;
     return TRUE;
 }
-bool mt_type_ahead() { return false; }
+// Keys are typed one at a time, but the bytes of one character come together, as a
+// terminal sends them: the continuation bytes of a UTF-8 sequence are already waiting.
+bool mt_type_ahead() {
+    auto& t = memory_terminal;
+    return t.script_pos < t.script.size() && utf8_is_continuation(static_cast<unsigned char>(t.script[t.script_pos]));
+}
 int mt_set_palette(std::string_view) { return TRUE; }
 
 }  // namespace
@@ -175,11 +217,28 @@ void memory_terminal_resize(int rows, int columns) {
     if (terminal_state.on_resize) terminal_state.on_resize();
 }
 
-std::string memory_terminal_row(int row) {
+namespace {
+
+std::string row_text(int row, bool bytes_below_256) {
     auto& t = memory_terminal;
     if (row < 0 || row >= static_cast<int>(t.cells.size())) return {};
     std::string s;
-    for (const MemoryCell& c : t.cells[row]) s += c.ch;
+    auto append = [&](char32_t c) {
+        if (bytes_below_256 && c < 0x100) s += static_cast<char>(c);
+        else utf8_append(s, c);
+    };
+    for (const MemoryCell& c : t.cells[row]) {
+        if (c.ch == MEMORY_RIGHT_HALF) continue;
+        append(c.ch);
+        for (char32_t m : c.marks)
+            if (m) append(m);
+    }
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
 }
+
+}  // namespace
+
+std::string memory_terminal_row(int row) { return row_text(row, true); }
+
+std::string memory_terminal_text_row(int row) { return row_text(row, false); }

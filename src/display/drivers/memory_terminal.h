@@ -1,11 +1,18 @@
 // The in-memory terminal driver of the test harness: a grid of cells, the cursor,
 // counted beeps and a scripted key byte stream.
 #pragma once
+#include <array>
 #include <string>
 #include <vector>
 
+// A cell holds what put_char wrote there: a code point (a byte's own number in
+// byte mode), the right half of a wide glyph, and the zero-width characters
+// written after it.
+constexpr char32_t MEMORY_RIGHT_HALF = 0x110000;
+
 struct MemoryCell {
-    char ch = ' ';
+    char32_t ch = ' ';
+    std::array<char32_t, 3> marks{};
     int foreground = 7;
     int background = 0;
     bool reverse = false;
@@ -30,5 +37,8 @@ void memory_terminal_install(int rows, int columns);
 // The terminal takes a new size (total rows, columns), as after SIGWINCH: the
 // cells keep their top-left part and the display's resize callback runs.
 void memory_terminal_resize(int rows, int columns);
-// Row text with trailing blanks removed.
+// Row text with trailing blanks removed: a cell below 256 as that byte (byte-mode
+// screens compare byte for byte), anything above in UTF-8.
 std::string memory_terminal_row(int row);
+// Row text with trailing blanks removed, every cell in UTF-8 (UTF-8 mode screens).
+std::string memory_terminal_text_row(int row);

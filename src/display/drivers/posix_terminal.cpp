@@ -7,6 +7,7 @@
 //   CSI ? 1049 h           enter the alternate screen       (open)
 //   CSI ? 7 l              auto-wrap off, so the last column never scrolls (open)
 //   CSI ? 1000 h, CSI ? 1002 h, CSI ? 1006 h   mouse reports (open, open_keyboard)
+//   CSI ? 2004 h           bracketed paste (open, open_keyboard)
 //   CSI ? 1003 h / l       all motion, while $mmove is 2
 //   CSI 0 m, CSI 2 J       reset attributes and clear (first update, full repaints)
 //   CSI r;c H, CSI r H, CSI H, CSI n A/B/C/D, CR, LF   cursor movement
@@ -15,18 +16,23 @@
 //   CSI ? 25 l / h         hide the cursor while an update of several rows is
 //                          written / show it again
 //   BEL                    beep
-//   CSI ? 1003 l, CSI ? 1006 l, CSI ? 1002 l, CSI ? 1000 l   mouse off (close,
-//                          close_keyboard, signals)
+//   CSI ? 2004 l, CSI ? 1003 l, CSI ? 1006 l, CSI ? 1002 l, CSI ? 1000 l   bracketed
+//                          paste and mouse off (close, close_keyboard, signals)
 //   CSI ? 7 h, CSI ? 25 h, CSI ? 1049 l, CSI 23;2 t   auto-wrap on, cursor on,
 //                          main screen, pop the title (close, signals)
-// Text: 0x20-0x7E as is, 0xA0-0xFF as the ISO 8859-1 character in UTF-8, every
-// other byte as one U+FFFD cell (terminal_output.cpp); nothing from a buffer can
-// reach the terminal as a control character.
+// Text: put_char takes a code point (in byte mode a byte's own number): 0x20-0x7E
+// as is, U+00A0 on in UTF-8 (so bytes 0xA0-0xFF show their ISO 8859-1 character),
+// every control and C1 code as one U+FFFD cell (terminal_output.cpp); nothing from a
+// buffer can reach the terminal as a control character. A wide glyph (char_width 2)
+// takes two cells, a zero-width one is drawn with the glyph of the cell before. After
+// a wide glyph from U+1F000 on (emoji, whose width terminals disagree on) the cursor
+// is placed again before the next cell, so one glyph drawn narrow moves nothing else.
 // Input dialects decoded (key_decoder.cpp): xterm CSI/SS3 keys with modifier
 // parameters, CSI Z, modifyOtherKeys (CSI 27;m;c~ and CSI c;m u, given as the
 // keys typed without it), rxvt ($ ^ @ suffixes, CSI a-d, SS3 a-d), the
 // Linux console (CSI [A-E, CSI G, CSI 1~/4~), tmux and screen, SGR (1006) and X10
-// mouse reports; focus reports, replies, OSC and DCS strings are dropped.
+// mouse reports, bracketed paste (CSI 200~ text CSI 201~, the text literal);
+// focus reports, replies, OSC and DCS strings are dropped.
 //
 // The driver keeps the cells the editor wrote and the cells the terminal shows,
 // and a flush writes only the differences, in one write().
@@ -41,6 +47,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -50,6 +57,7 @@
 #include <vector>
 
 #include "core/status.h"
+#include "display/char_width.h"
 #include "display/drivers/key_decoder.h"
 #include "display/drivers/terminal.h"
 #include "display/drivers/terminal_output.h"
@@ -65,8 +73,15 @@ constexpr int MAX_TERMINAL_COLUMNS = 1000;
 constexpr int MIN_TERMINAL_ROWS = 3;
 constexpr int MIN_TERMINAL_COLUMNS = 10;
 
+// The right half of a wide glyph (no code point), and a cell whose content on the
+// terminal is not known (a wide glyph next to it was overwritten).
+constexpr char32_t RIGHT_HALF = 0x110000;
+constexpr char32_t UNKNOWN_GLYPH = 0x110001;
+constexpr int CELL_MARKS = 3;
+
 struct Cell {
-    unsigned char ch = ' ';
+    char32_t ch = ' ';
+    std::array<char32_t, CELL_MARKS> marks{};  // zero-width characters drawn with ch
     CellColours colours;
     bool reverse = false;
     bool operator==(const Cell&) const = default;
@@ -81,7 +96,7 @@ struct PosixTerminal {
     bool keyboard_raw = false;
     bool keyboard_opened = false;  // open_keyboard ran once (input before it is discarded)
     bool screen_open = false;
-    bool mouse_on = false;
+    bool mouse_on = false;         // the input modes (mouse reports, bracketed paste) are on
     bool motion_on = false;        // CSI ?1003 h in effect
     bool reports_held = false;     // mouse_on, but reporting is off while $msflag is FALSE
     int height = 24, width = 80;   // the terminal's real size
@@ -120,8 +135,13 @@ struct sigaction previous_actions[NSIG];
 bool handlers_installed = false;
 
 // Fixed byte strings for the handlers (built before any handler can run).
+// The input modes, on while the editor reads keys: mouse reports and bracketed paste.
+constexpr char input_modes_off[] = "\x1b[?2004l\x1b[?1003l\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+constexpr char input_modes_on[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[?2004h";
+// Mouse reports alone, turned off and on while $msflag is FALSE; paste mode stays on.
 constexpr char mouse_off[] = "\x1b[?1003l\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 constexpr char mouse_on[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr char paste_on[] = "\x1b[?2004h";
 constexpr char motion_on_seq[] = "\x1b[?1003h";
 constexpr char leave_modes[] = "\x1b[0m\x1b[?7h\x1b[?25h";
 constexpr char leave_screen[] = "\x1b[?1049l";
@@ -153,7 +173,7 @@ void raw_write(int fd, const char* s) { raw_write(fd, s, std::strlen(s)); }
 void restore_terminal_now() {
     int saved_errno = errno;
     if (handler_fd >= 0 && handler_screen_open) {
-        raw_write(handler_fd, mouse_off);
+        raw_write(handler_fd, input_modes_off);
         raw_write(handler_fd, leave_modes);
         raw_write(handler_fd, leave_screen);
         if (handler_title) raw_write(handler_fd, title_pop);
@@ -209,8 +229,8 @@ void on_continue_signal(int) {
         if (handler_suspended && handler_title) raw_write(handler_fd, title_push);
         if (handler_title) raw_write(handler_fd, title_set);
         raw_write(handler_fd, enter_screen);
-        if (handler_keyboard_raw && !handler_reports_held) {
-            raw_write(handler_fd, mouse_on);
+        if (handler_keyboard_raw) {
+            raw_write(handler_fd, handler_reports_held ? paste_on : input_modes_on);
             if (handler_motion_on) raw_write(handler_fd, motion_on_seq);
         }
     }
@@ -341,7 +361,7 @@ void take_size() {
     pt.shown_valid = false;
 }
 
-Cell current_cell(unsigned char ch) {
+Cell current_cell(char32_t ch) {
     Cell cell;
     cell.ch = ch;
     cell.colours = terminal_cell_colours(pt.foreground, pt.background, pt.linux_console, pt.setup.no_color);
@@ -351,8 +371,16 @@ Cell current_cell(unsigned char ch) {
 
 void store(int row, int column, const Cell& cell) {
     if (row < 0 || row >= pt.image_rows || column < 0 || column >= pt.image_columns) return;
-    Cell& target = pt.image[static_cast<size_t>(row) * pt.image_columns + column];
+    Cell* line = &pt.image[static_cast<size_t>(row) * pt.image_columns];
+    Cell& target = line[column];
     if (target == cell) return;
+    // Writing over one half of a wide glyph blanks its other half, as a terminal does.
+    Cell blank = cell;
+    blank.ch = ' ';
+    blank.marks = {};
+    if (cell.ch != RIGHT_HALF && target.ch == RIGHT_HALF && column > 0) line[column - 1] = blank;
+    bool wide = cell.ch >= 0x300 && cell.ch < RIGHT_HALF && char_width(cell.ch) == 2;
+    if (!wide && column + 1 < pt.image_columns && line[column + 1].ch == RIGHT_HALF) line[column + 1] = blank;
     target = cell;
     pt.row_dirty[row] = 1;
 }
@@ -424,18 +452,39 @@ void put_cell(std::string& out, int row, int column, const Cell& cell) {
     move_to(out, row, column);
     set_attributes(out, cell);
     terminal_append_glyph(out, cell.ch);
-    pt.shown[static_cast<size_t>(row) * pt.image_columns + column] = cell;
-    // In the last column the cursor stays put (auto-wrap is off): position unknown.
-    if (column + 1 >= pt.width) pt.cursor_row = pt.cursor_column = -1;
-    else pt.cursor_column = column + 1;
+    for (char32_t mark : cell.marks)
+        if (mark) terminal_append_glyph(out, mark);
+    size_t at = static_cast<size_t>(row) * pt.image_columns + column;
+    pt.shown[at] = cell;
+    int width = 1;
+    if (column + 1 < pt.image_columns && pt.image[at + 1].ch == RIGHT_HALF) {
+        // The terminal drew both halves.
+        pt.shown[at + 1] = pt.image[at + 1];
+        width = 2;
+    }
+    // In the last column the cursor stays put (auto-wrap is off): position unknown;
+    // after an emoji the terminal may have taken one column or two.
+    if (column + width >= pt.width || (width == 2 && cell.ch >= 0x1F000)) pt.cursor_row = pt.cursor_column = -1;
+    else pt.cursor_column = column + width;
 }
 
-bool plain_blank(const Cell& c) { return c.ch == ' ' && !c.reverse; }
+bool plain_blank(const Cell& c) { return c.ch == ' ' && c.marks[0] == 0 && !c.reverse; }
+
+// A terminal overwriting one half of a wide glyph blanks the other: the cells next
+// to a changed wide glyph, in what is shown, are no longer known.
+void forget_wide_neighbours(const Cell* want, Cell* have, int width) {
+    for (int c = width - 1; c >= 0; --c) {
+        if (want[c] == have[c]) continue;
+        if (c > 0 && (want[c].ch == RIGHT_HALF || have[c].ch == RIGHT_HALF)) have[c - 1].ch = UNKNOWN_GLYPH;
+        if (c + 1 < width && have[c + 1].ch == RIGHT_HALF) have[c + 1].ch = UNKNOWN_GLYPH;
+    }
+}
 
 // Writes the changed cells of one row; returns whether anything was written.
 bool update_row(std::string& out, int row, int width) {
     const Cell* want = &pt.image[static_cast<size_t>(row) * pt.image_columns];
     Cell* have = &pt.shown[static_cast<size_t>(row) * pt.image_columns];
+    forget_wide_neighbours(want, have, width);
     // From blank_from on the row is blanks of one colour: erase-to-end-of-line can draw it.
     int blank_from = width;
     while (blank_from > 0 && plain_blank(want[blank_from - 1]) &&
@@ -457,16 +506,22 @@ bool update_row(std::string& out, int row, int width) {
             for (int i = c; i < width; ++i) have[i] = want[i];
             break;
         }
+        if (want[c].ch == RIGHT_HALF) {
+            // Its left half is the same: only what is shown there was unknown.
+            put_cell(out, row, c - 1, want[c - 1]);
+            ++c;
+            continue;
+        }
         put_cell(out, row, c, want[c]);
-        ++c;
+        c += c + 1 < width && want[c + 1].ch == RIGHT_HALF ? 2 : 1;
         // Rewriting a short unchanged gap is cheaper than a cursor move.
         int next = c;
         while (next < width && next < c + 3 && want[next] == have[next]) ++next;
         if (next < width && next > c && want[next] != have[next]) {
             bool cheap = true;
             for (int i = c; i < next; ++i)
-                if (want[i].ch < 0x20 || want[i].ch >= 0x7F || !(want[i].colours == pt.attributes.colours) ||
-                    want[i].reverse != pt.attributes.reverse)
+                if (want[i].ch < 0x20 || want[i].ch >= 0x7F || want[i].marks[0] != 0 ||
+                    !(want[i].colours == pt.attributes.colours) || want[i].reverse != pt.attributes.reverse)
                     cheap = false;
             if (cheap)
                 for (; c < next; ++c) put_cell(out, row, c, want[c]);
@@ -560,7 +615,7 @@ int pt_open() {
         o += title_set;
     }
     o += enter_screen;
-    o += mouse_on;
+    o += input_modes_on;
     pt.mouse_on = true;
     pt.reports_held = false;
     handler_reports_held = 0;
@@ -578,7 +633,7 @@ int pt_close() {
     if (!pt.screen_open) return TRUE;
     std::string o = std::move(pt.pending);
     pt.pending.clear();
-    o += mouse_off;
+    o += input_modes_off;
     o += leave_modes;
     o += leave_screen;
     if (!pt.linux_console) o += title_pop;
@@ -616,7 +671,7 @@ int pt_open_keyboard() {
     if (pt.screen_open && !pt.mouse_on) {
         // Back from another program: it may have moved the cursor and changed attributes.
         std::string o = "\x1b[?7l";
-        o += mouse_on;
+        o += input_modes_on;
         if (terminal_state.mmove == 2) o += motion_on_seq;
         pt.mouse_on = true;
         pt.reports_held = false;
@@ -638,7 +693,7 @@ int pt_close_keyboard() {
     if (pt.screen_open && pt.mouse_on) {
         // Another program gets the terminal: no mouse reports into its input.
         pt_flush();
-        write_out(std::string(mouse_off) + leave_modes);
+        write_out(std::string(input_modes_off) + leave_modes);
         pt.mouse_on = pt.motion_on = pt.reports_held = false;
         handler_reports_held = 0;
         pt.attributes_known = false;
@@ -733,8 +788,24 @@ int pt_get_char() {
     }
 }
 
+// A zero-width character joins the glyph before the write position.
+void add_mark(char32_t mark) {
+    int column = pt.write_column - 1;
+    if (pt.write_row < 0 || pt.write_row >= pt.image_rows || column < 0 || column >= pt.image_columns) return;
+    Cell cell = pt.image[static_cast<size_t>(pt.write_row) * pt.image_columns + column];
+    if (cell.ch == RIGHT_HALF && column > 0) {
+        --column;
+        cell = pt.image[static_cast<size_t>(pt.write_row) * pt.image_columns + column];
+    }
+    for (char32_t& m : cell.marks)
+        if (m == 0) {
+            m = mark;
+            store(pt.write_row, column, cell);
+            return;
+        }
+}
+
 int pt_put_char(int c) {
-    c &= 0xFF;
     if (c == '\r' || c == '\n') {
         pt.write_column = 0;
         ++pt.write_row;
@@ -742,8 +813,18 @@ int pt_put_char(int c) {
         if (pt.write_column > 0) --pt.write_column;
         store(pt.write_row, pt.write_column, current_cell(' '));
     } else {
-        store(pt.write_row, pt.write_column, current_cell(static_cast<unsigned char>(c)));
-        ++pt.write_column;
+        char32_t glyph = c < 0 ? 0xFFFD : static_cast<char32_t>(c);
+        int width = glyph >= 0x300 ? char_width(glyph) : 1;
+        if (width == 0) {
+            add_mark(glyph);
+            return TRUE;
+        }
+        // A wide glyph without room for its right half is a blank (the display
+        // never writes one there).
+        bool fits = width < 2 || pt.write_column + 1 < pt.image_columns;
+        store(pt.write_row, pt.write_column, current_cell(fits ? glyph : ' '));
+        if (width == 2 && fits) store(pt.write_row, pt.write_column + 1, current_cell(RIGHT_HALF));
+        pt.write_column += width;
     }
     return TRUE;
 }

@@ -77,3 +77,7 @@ extern TerminalState& terminal_state;  // in the editor record (core/editor_reco
 // Event flag bytes of the key byte stream (the upper byte of a key code).
 constexpr int EVENT_CTRL = 0x01, EVENT_SPEC = 0x08, EVENT_MOUSE = 0x10,
               EVENT_SHIFT = 0x20, EVENT_ALT = 0x40;
+// A paste from the terminal: the event 0, EVENT_SPEC, PASTE_BEGIN, then the pasted
+// bytes as they came (a NUL as the ^@ event), then 0, EVENT_SPEC, PASTE_END. None
+// of those bytes is a key: the key reader takes the whole paste as one.
+constexpr int PASTE_BEGIN = '(', PASTE_END = ')';

@@ -1,6 +1,8 @@
 // Glyphs and colours of the POSIX terminal driver.
 #include "display/drivers/terminal_output.h"
 
+#include "core/utf8.h"
+
 CellColours terminal_cell_colours(int foreground, int background, bool linux_console,
                                   bool no_color) {
     if (no_color) return {};
@@ -25,15 +27,17 @@ int terminal_sgr_background(int colour) {
     return colour < 8 ? 40 + colour : 100 + colour - 8;
 }
 
-void terminal_append_glyph(std::string& out, unsigned char b) {
-    if (b >= 0x20 && b < 0x7F) {
-        out += static_cast<char>(b);
-    } else if (b == 0xAD) {
+void terminal_append_glyph(std::string& out, char32_t c) {
+    if (c >= 0x20 && c < 0x7F) {
+        out += static_cast<char>(c);
+    } else if (c == 0xAD) {
         out += '-';
-    } else if (b >= 0xA0) {
-        out += static_cast<char>(0xC0 | (b >> 6));
-        out += static_cast<char>(0x80 | (b & 0x3F));
+    } else if (c < 0xA0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        out += "\xEF\xBF\xBD";  // U+FFFD for control and C1 codes
+    } else if (c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+               (c >= 0x2066 && c <= 0x2069)) {
+        // Directional formatting: nothing.
     } else {
-        out += "\xEF\xBF\xBD";  // U+FFFD for control and C1 bytes
+        utf8_append(out, c);
     }
 }

@@ -306,4 +306,42 @@ TEST(KeyDecoder, SequencesSplitAcrossReads) {
     EXPECT_EQ(printable(out), printable(fn(C, 'P') + "x"));
 }
 
+// Bracketed paste: between CSI 200~ and CSI 201~ every byte is text, whatever it
+// would mean typed; the paste events of terminal.h come around it.
+TEST(KeyDecoder, BracketedPaste) {
+    const std::string begin = fn(0, PASTE_BEGIN), end = fn(0, PASTE_END);
+    run_table({
+        {"text", "\x1b[200~ab\x1b[201~", begin + "ab" + end},
+        {"keys inside are bytes", "\x1b[200~\x18\x03\x1bx\x1b[A\t\r\n\x7f\x1b[201~",
+         begin + "\x18\x03\x1bx\x1b[A\t\r\n\x7f" + end},
+        {"mouse report inside is bytes", "\x1b[200~\x1b[<0;5;5M\x1b[201~", begin + "\x1b[<0;5;5M" + end},
+        {"a NUL inside is ^@", std::string("\x1b[200~a\0b\x1b[201~", 15), begin + "a" + ev(C, ' ') + "b" + end},
+        {"UTF-8 and 8-bit bytes", "\x1b[200~\xC3\xA9\xE9\x1b[201~", begin + "\xC3\xA9\xE9" + end},
+        {"near-misses of the end marker", "\x1b[200~\x1b[201x\x1b[20\x1b[201~", begin + "\x1b[201x\x1b[20" + end},
+        {"ESC ESC before the end", "\x1b[200~\x1b\x1b[201~", begin + "\x1b" + end},
+        {"keys after the paste", "\x1b[200~p\x1b[201~\x1b[Aq", begin + "p" + end + fn(0, 'P') + "q"},
+        {"an end marker alone is dropped", "a\x1b[201~b", "ab"},
+        {"empty paste", "\x1b[200~\x1b[201~", begin + end},
+        // No end marker: the quiet time ends the paste and keeps all of it.
+        {"missing end marker", "\x1b[200~text\x1b[20", begin + "text\x1b[20" + end},
+    });
+}
+
+TEST(KeyDecoder, PasteWaitsLongerThanAKeyAndEndsAtTheQuietTime) {
+    KeyDecoder d;
+    d.paste_wait_ms = 700;
+    std::string out;
+    for (char c : std::string("\x1b[200~ab\x1b[2")) key_decoder_feed(d, static_cast<unsigned char>(c), out);
+    EXPECT_EQ(key_decoder_wait_ms(d), 700);
+    // The end marker split across reads still ends it.
+    for (char c : std::string("01~c")) key_decoder_feed(d, static_cast<unsigned char>(c), out);
+    EXPECT_EQ(printable(out), printable(fn(0, PASTE_BEGIN) + "ab" + fn(0, PASTE_END) + "c"));
+    EXPECT_EQ(key_decoder_wait_ms(d), -1);
+    out.clear();
+    for (char c : std::string("\x1b[200~xy")) key_decoder_feed(d, static_cast<unsigned char>(c), out);
+    key_decoder_timeout(d, out);
+    EXPECT_EQ(printable(out), printable(fn(0, PASTE_BEGIN) + "xy" + fn(0, PASTE_END)));
+    EXPECT_EQ(key_decoder_wait_ms(d), -1);
+}
+
 }  // namespace

@@ -17,17 +17,21 @@
 #include <vector>
 
 #include "core/status.h"
+#include "display/char_width.h"
 #include "display/drivers/memory_terminal.h"
 #include "display/drivers/terminal.h"
 #include "display/drivers/terminal_output.h"
 
 namespace {
 
-// What a terminal shows after the driver's output: code points and SGR state.
+// What a terminal shows after the driver's output: code points and SGR state. A
+// wide glyph's right half holds RIGHT; zero-width characters join the cell before.
+constexpr char32_t RIGHT = 0x110000;
 struct EmuCell {
     char32_t ch = ' ';
     int fg = 39, bg = 49;
     bool reverse = false;
+    std::u32string marks;
 };
 
 struct Emulator {
@@ -40,9 +44,32 @@ struct Emulator {
 
     Emulator(int r, int c) : rows(r), columns(c), cells(r, std::vector<EmuCell>(c)) {}
 
+    bool at_end = false;  // the last column was written (the cursor stays on it)
     void put(char32_t ch) {
-        if (row < rows && column < columns) cells[row][column] = {ch, fg, bg, reverse};
-        if (column < columns - 1) ++column;
+        int width = ch >= 0x300 ? char_width(ch) : 1;
+        if (width == 0) {
+            int c = at_end ? column : column - 1;
+            if (c >= 0 && row < rows) {
+                if (cells[row][c].ch == RIGHT && c > 0) --c;
+                cells[row][c].marks += ch;
+            }
+            return;
+        }
+        if (row >= rows || column >= columns) return;
+        if (width == 2 && column == columns - 1) problems += "[wide glyph in the last column]";
+        // As xterm: writing over half of a wide glyph blanks its other half.
+        auto take = [&](int c) {
+            if (cells[row][c].ch == RIGHT && c > 0) cells[row][c - 1] = {' ', fg, bg, false, {}};
+            if (c + 1 < columns && cells[row][c + 1].ch == RIGHT) cells[row][c + 1] = {' ', fg, bg, false, {}};
+        };
+        take(column);
+        cells[row][column] = {ch, fg, bg, reverse, {}};
+        if (width == 2 && column + 1 < columns) {
+            if (column + 2 < columns && cells[row][column + 2].ch == RIGHT) cells[row][column + 2] = {' ', fg, bg, false, {}};
+            cells[row][column + 1] = {RIGHT, fg, bg, reverse, {}};
+        }
+        at_end = column + width >= columns;
+        column = std::min(column + width, columns - 1);
         // auto-wrap is off: the cursor stays in the last column
     }
     void sgr(const std::vector<int>& p) {
@@ -76,8 +103,9 @@ struct Emulator {
                 if (end == std::string::npos) return;
                 i = end + 1;
             } else if (b == '\r') {
-                column = 0, ++i;
+                column = 0, at_end = false, ++i;
             } else if (b == '\n') {
+                at_end = false;
                 if (row < rows - 1) ++row;
                 else problems += "[scroll]";
                 ++i;
@@ -92,6 +120,10 @@ struct Emulator {
                 put(((b & 0x1F) << 6) | (bytes[i + 1] & 0x3F)), i += 2;
             } else if ((b & 0xF0) == 0xE0 && i + 2 < bytes.size()) {
                 put(((b & 0x0F) << 12) | ((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F)), i += 3;
+            } else if ((b & 0xF8) == 0xF0 && i + 3 < bytes.size()) {
+                put(((b & 0x07) << 18) | ((bytes[i + 1] & 0x3F) << 12) | ((bytes[i + 2] & 0x3F) << 6) |
+                    (bytes[i + 3] & 0x3F)),
+                    i += 4;
             } else {
                 problems += "[raw byte " + std::to_string(b) + "]";
                 ++i;
@@ -108,6 +140,7 @@ struct Emulator {
         }
         if (v >= 0 || !p.empty()) p.push_back(v < 0 ? 0 : v);
         auto arg = [&](size_t k, int d) { return k < p.size() && p[k] > 0 ? p[k] : d; };
+        at_end = false;
         switch (final) {
         case 'H': row = arg(0, 1) - 1, column = arg(1, 1) - 1; break;
         case 'A': row -= arg(0, 1); break;
@@ -115,11 +148,12 @@ struct Emulator {
         case 'C': column += arg(0, 1); break;
         case 'D': column -= arg(0, 1); break;
         case 'K':
-            for (int c = column; c < columns; ++c) cells[row][c] = {' ', fg, bg, false};
+            if (cells[row][column].ch == RIGHT && column > 0) cells[row][column - 1] = {' ', fg, bg, false, {}};
+            for (int c = column; c < columns; ++c) cells[row][c] = {' ', fg, bg, false, {}};
             break;
         case 'J':
             for (auto& r : cells)
-                for (auto& c : r) c = {' ', fg, bg, false};
+                for (auto& c : r) c = {' ', fg, bg, false, {}};
             break;
         case 'm': sgr(p.empty() ? std::vector<int>{0} : p); break;
         case 't': break;
@@ -129,7 +163,7 @@ struct Emulator {
     }
 };
 
-char32_t expected_glyph(unsigned char b) {
+char32_t expected_glyph(char32_t b) {
     if (b >= 0x20 && b < 0x7f) return b;
     if (b == 0xAD) return '-';
     if (b >= 0xA0) return b;
@@ -180,6 +214,8 @@ protected:
     }
     std::string term = "xterm-256color";
     bool no_color = false;
+    // Random writes through this driver and the memory terminal, compared.
+    void random_updates(char32_t (*glyph)(std::mt19937&));
 };
 
 TEST_F(PacketTerminal, OpenSetsSizesAndGlobals) {
@@ -245,6 +281,31 @@ TEST_F(PacketTerminal, EveryByteIsOneVisibleCell) {
     }
 }
 
+TEST_F(PacketTerminal, CodePointsAreGlyphsOfTheirWidth) {
+    Emulator emu(6, 20);
+    emu.feed(flushed());
+    terminal().move_cursor(1, 0);
+    for (char32_t c : {U'中', U'e', U'\u0301', U'\u0085', U'\u202E', U'x', U'\uFFFD', U'\U0001F600', U'y'})
+        terminal().put_char(static_cast<int>(c));
+    std::string out = flushed();
+    emu.feed(out);
+    EXPECT_EQ(emu.problems, "");
+    EXPECT_EQ(emu.cells[1][0].ch, U'中');
+    EXPECT_EQ(emu.cells[1][1].ch, RIGHT);
+    EXPECT_EQ(emu.cells[1][2].ch, U'e');
+    EXPECT_EQ(emu.cells[1][2].marks, U"\u0301");  // the override U+202E is not sent
+    EXPECT_EQ(emu.cells[1][3].ch, 0xFFFDu);         // a C1 code
+    EXPECT_EQ(emu.cells[1][4].ch, U'x');
+    EXPECT_EQ(emu.cells[1][6].ch, U'😀');
+    EXPECT_EQ(emu.cells[1][8].ch, U'y');
+    EXPECT_EQ(out.find("\xE2\x80\xAE"), std::string::npos);
+    // After an emoji the next cell is placed by an absolute cursor move, so a terminal
+    // that draws it one column wide misplaces nothing else.
+    size_t emoji = out.find("\xF0\x9F\x98\x80");
+    ASSERT_NE(emoji, std::string::npos);
+    EXPECT_EQ(out.substr(emoji + 4, 7), "\x1b[2;9Hy");
+}
+
 TEST_F(PacketTerminal, ControlBytesMoveAsTheMemoryTerminalDoes) {
     Emulator emu(6, 20);
     terminal().move_cursor(1, 5);
@@ -301,6 +362,24 @@ TEST_F(PacketTerminal, OnlyDifferencesAreWritten) {
 // POSIX driver and the in-memory driver of the test harness: the terminal always
 // ends up showing exactly the memory terminal's cells.
 TEST_F(PacketTerminal, RandomUpdatesMatchTheMemoryTerminal) {
+    random_updates([](std::mt19937& rng) -> char32_t {
+        auto ch = static_cast<unsigned char>(rng() % 3 ? 'a' + rng() % 26 : rng() % 256);
+        if (ch == '\r' || ch == '\n' || ch == '\b') ch = '.';
+        return ch;
+    });
+}
+
+// Wide glyphs overwritten by halves, combining marks, emoji (after which the cursor
+// is placed again).
+TEST_F(PacketTerminal, RandomUtf8UpdatesMatchTheMemoryTerminal) {
+    random_updates([](std::mt19937& rng) -> char32_t {
+        static const char32_t pool[] = {U'a', U'b', U'中', U'文', U'\u0301', U'\u0323', U'😀',
+                                        U'α', U'\u00E9', U' ', U'あ', U'\uFF21'};
+        return pool[rng() % (sizeof pool / sizeof *pool)];
+    });
+}
+
+void PacketTerminal::random_updates(char32_t (*glyph)(std::mt19937&)) {
     TerminalDriver posix = terminal();
     memory_terminal_install(6, 20);
     TerminalDriver memory = terminal();
@@ -335,15 +414,21 @@ TEST_F(PacketTerminal, RandomUpdatesMatchTheMemoryTerminal) {
             both([&](TerminalDriver& d) { d.put_char(c); });
         } else if (op == 9) {
             terminal_driver = posix;
-            emu.feed(flushed());
-            ASSERT_EQ(emu.problems, "") << step;
+            std::string out = flushed();
+            emu.feed(out);
+            ASSERT_EQ(emu.problems, "") << step << " " << ::testing::PrintToString(out);
             for (int r = 0; r < 6; ++r)
                 for (int c = 0; c < 20; ++c) {
                     const MemoryCell& m = memory_terminal.cells[r][c];
                     CellColours cc = terminal_cell_colours(m.foreground, m.background, false, false);
                     const EmuCell& e = emu.cells[r][c];
-                    auto ch = static_cast<unsigned char>(m.ch);
-                    ASSERT_EQ(e.ch, expected_glyph(ch)) << "step " << step << " at " << r << "," << c;
+                    char32_t ch = m.ch;
+                    ASSERT_EQ(e.ch, ch == MEMORY_RIGHT_HALF ? RIGHT : expected_glyph(ch))
+                        << "step " << step << " at " << r << "," << c;
+                    std::u32string marks;
+                    for (char32_t mark : m.marks)
+                        if (mark) marks += mark;
+                    ASSERT_EQ(e.marks, marks) << "step " << step << " at " << r << "," << c;
                     if (ch != ' ' || m.reverse) {
                         ASSERT_EQ(e.fg, terminal_sgr_foreground(cc.foreground)) << step;
                         ASSERT_EQ(e.reverse, m.reverse) << step;
@@ -353,9 +438,8 @@ TEST_F(PacketTerminal, RandomUpdatesMatchTheMemoryTerminal) {
             ASSERT_EQ(emu.row, std::clamp(memory_terminal.cursor_row, 0, 5)) << step;
             ASSERT_EQ(emu.column, std::clamp(memory_terminal.cursor_column, 0, 19)) << step;
         } else {
-            auto ch = static_cast<unsigned char>(rng() % 3 ? 'a' + rng() % 26 : rng() % 256);
-            if (ch == '\r' || ch == '\n' || ch == '\b') ch = '.';
-            both([&](TerminalDriver& d) { d.put_char(ch); });
+            char32_t ch = glyph(rng);
+            both([&](TerminalDriver& d) { d.put_char(static_cast<int>(ch)); });
         }
     }
     terminal_driver = posix;
@@ -477,6 +561,26 @@ TEST_F(PtyTerminal, RawModeAndExactRestore) {
     EXPECT_LT(at("\x1b[?1049h"), out.rfind("\x1b[?1049l"));
     EXPECT_LT(out.rfind("\x1b[?1049l"), out.rfind("\x1b[23;2t"));
     EXPECT_EQ(out.find("\x1b[?1003h"), std::string::npos);
+    // Bracketed paste is on while the editor reads keys: off for the shell command,
+    // on again after it, off at the end.
+    size_t on = at("\x1b[?2004h"), off = at("\x1b[?2004l");
+    ASSERT_NE(on, std::string::npos);
+    ASSERT_NE(off, std::string::npos);
+    EXPECT_LT(on, off);
+    EXPECT_GT(out.rfind("\x1b[?2004h"), off);
+    EXPECT_GT(out.rfind("\x1b[?2004l"), out.rfind("\x1b[?2004h"));
+}
+
+TEST_F(PtyTerminal, APasteArrivesAsOneEventAroundItsBytes) {
+    terminal().open();
+    terminal().open_keyboard();
+    std::string typed = "\x1b[200~\x18\x03\x1b[A\x1b[201~z";
+    ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    EXPECT_EQ(next_bytes(3), std::string("\0\x08(", 3));
+    EXPECT_EQ(next_bytes(5), "\x18\x03\x1b[A");
+    EXPECT_EQ(next_bytes(4), std::string("\0\x08)z", 4));
+    terminal().close();
+    terminal().close_keyboard();
 }
 
 TEST_F(PtyTerminal, KeysAndTypeAhead) {
