@@ -3,6 +3,7 @@
 //
 // Input: the key byte stream. Checked: no crash, no sanitizer report, and every
 // buffer's lines still form a proper ring when the keys are used up.
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -27,22 +28,24 @@ const char* const SMALL_TEXT =
     "words words words words words words words words words words words words words\n"
     "last line without end";
 
-// A user who waits this long for a command types the abort key: past this many
-// looks at the input in one session, type-ahead is reported and the next read is ^G.
-// Long counted work asks once per INTERRUPT_STEPS steps, so this is some ten million
-// steps of one command, and a command that never asks shows up as a timeout.
-constexpr long PATIENCE = 10000;
-long looks = 0;
+// A user who waits this long for a key's command types the abort key: once a command
+// has run this long, type-ahead is reported and the next read is ^G (at most once
+// per key of the input, so the input is always used up). Long counted work looks
+// for it now and then; a command that never looks shows up as a timeout.
+constexpr auto PATIENCE = std::chrono::milliseconds(100);
+std::chrono::steady_clock::time_point last_key;
+bool gave_up = false;  // the abort key was given since the last key of the input
 int (*memory_get_char)() = nullptr;
 
-bool impatient_type_ahead() { return ++looks > PATIENCE; }
+bool out_of_patience() { return !gave_up && std::chrono::steady_clock::now() - last_key > PATIENCE; }
+
+bool impatient_type_ahead() { return out_of_patience(); }
 
 int impatient_get_char() {
-    if (looks > PATIENCE) {
-        looks = 0;
-        return 7;
-    }
-    return memory_get_char();
+    bool give_up = out_of_patience();
+    last_key = std::chrono::steady_clock::now();
+    gave_up = give_up;
+    return give_up ? 7 : memory_get_char();
 }
 
 // Every buffer's line list is a proper ring: each line's neighbours point back at it
@@ -80,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The fence flash waits for real time; a fuzzer has none to spare.
     o.after_start = [] {
         terminal().tpause = 0;
-        looks = 0;
+        last_key = std::chrono::steady_clock::now();
+        gave_up = false;
         memory_get_char = terminal().get_char;
         terminal().get_char = impatient_get_char;
         terminal().type_ahead = impatient_type_ahead;
