@@ -36,6 +36,15 @@ constexpr auto PATIENCE = std::chrono::milliseconds(100);
 std::chrono::steady_clock::time_point last_key;
 bool gave_up = false;  // the abort key was given since the last key of the input
 int (*memory_get_char)() = nullptr;
+// Counted insertions and yanks ask between pieces of 64K characters, much faster than
+// a user could give up: after this many pieces for one key they stop as if asked to,
+// so no input makes lines of millions of characters (which the display walks whole
+// at every update).
+constexpr int PIECES_PER_KEY = 2;
+int pieces = 0;
+bool (*editor_abort_requested)() = nullptr;
+
+bool abort_after_pieces() { return ++pieces > PIECES_PER_KEY || editor_abort_requested(); }
 
 bool out_of_patience() { return !gave_up && std::chrono::steady_clock::now() - last_key > PATIENCE; }
 
@@ -45,6 +54,7 @@ int impatient_get_char() {
     bool give_up = out_of_patience();
     last_key = std::chrono::steady_clock::now();
     gave_up = give_up;
+    pieces = 0;
     return give_up ? 7 : memory_get_char();
 }
 
@@ -88,6 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         memory_get_char = terminal().get_char;
         terminal().get_char = impatient_get_char;
         terminal().type_ahead = impatient_type_ahead;
+        pieces = 0;
+        editor_abort_requested = text_state.abort_requested;
+        text_state.abort_requested = abort_after_pieces;
     };
     SessionResult r = run_session(o);
     if (!r.started) std::abort();
