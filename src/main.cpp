@@ -9,6 +9,7 @@
 
 #include "core/editor.h"
 #include "display/drivers/posix_terminal.h"
+#include "files/emergency_save.h"
 
 namespace {
 constexpr const char* usage_text =
@@ -66,5 +67,8 @@ int main(int argc, char** argv) {
         }
     }
     if (!posix_terminal_install()) return 1;
+    // A signal that ends the editor first writes the changed buffers to recovery files.
+    emergency_save_prepare();
+    posix_terminal_set_exit_hook(emergency_save);
     return ozmin_main(argc, argv, locale_is_utf8());
 }

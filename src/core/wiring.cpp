@@ -12,7 +12,7 @@ const DisplayServices display_services = {
     [] { return (core_state.gflags & GF_NO_REPAINT) != 0; },
 };
 
-const TextServices text_services = {
+TextServices text_services = {
     [] {
         if (!keyboard_interrupted()) return false;
         cmd_abort_command(FALSE, 1);  // the bell and "[Aborted]"

@@ -47,13 +47,13 @@ std::string directory_of(const std::string& path) {
 }
 
 // Signals that end or stop the editor wait until the save is over, so none (a kill
-// from outside, a hangup) can leave a file half written.
+// from outside, a hangup, the deadline of one) can leave a file half written.
 struct SaveSignalBlock {
     sigset_t old;
     SaveSignalBlock() {
         sigset_t set;
         sigemptyset(&set);
-        for (int s : {SIGINT, SIGQUIT, SIGTSTP, SIGTERM, SIGHUP}) sigaddset(&set, s);
+        for (int s : {SIGINT, SIGQUIT, SIGTSTP, SIGTERM, SIGHUP, SIGALRM}) sigaddset(&set, s);
         sigprocmask(SIG_BLOCK, &set, &old);
     }
     ~SaveSignalBlock() { sigprocmask(SIG_SETMASK, &old, nullptr); }

@@ -1,5 +1,5 @@
 // What the text model asks of the editor around it, filled in by the top floor
-// (core/wiring.cpp); wiring, not state, so a reset leaves it.
+// (core/wiring.cpp); wiring, not state, so a reset leaves it (a fuzz target swaps it).
 #pragma once
 
 struct TextServices {
@@ -7,4 +7,4 @@ struct TextServices {
     // work then answers ABORT, the question having shown why).
     bool (*abort_requested)();
 };
-extern const TextServices text_services;
+extern TextServices text_services;

@@ -133,6 +133,15 @@ termios handler_saved{}, handler_raw{};
 bool handler_title = true;
 struct sigaction previous_actions[NSIG];
 bool handlers_installed = false;
+// A signal that ends the editor: the loop ends it at its next wait for a key, with
+// the text at rest; an editor still busy after the deadline is ended by the alarm.
+volatile sig_atomic_t exit_signal = 0;
+volatile sig_atomic_t exit_started = 0;  // the exit hook has been called
+void (*exit_hook)(int signal) = nullptr;
+constexpr unsigned EXIT_DEADLINE_SECONDS = 2;
+// Fatal signals run on their own stack, so a stack overflow is handled too.
+constexpr size_t FATAL_STACK_SIZE = 256 * 1024;
+alignas(16) char fatal_stack[FATAL_STACK_SIZE];
 
 // Fixed byte strings for the handlers (built before any handler can run).
 // The input modes, on while the editor reads keys: mouse reports and bracketed paste.
@@ -190,12 +199,58 @@ void wake_main_loop() {
     }
 }
 
-void on_terminating_signal(int sig, siginfo_t* info, void*) {
+// Calls the exit hook once, with the terminal given back.
+void give_back_and_save(int sig) {
     restore_terminal_now();
     handler_screen_open = 0;
     handler_keyboard_raw = 0;
+    if (exit_hook && !exit_started) {
+        exit_started = 1;
+        exit_hook(sig);
+    }
+}
+
+// Async-signal-safe: the terminal back, the hook, and the end the signal asks for.
+[[noreturn]] void end_by_signal(int sig) {
+    give_back_and_save(sig);
     sigaction(sig, &previous_actions[sig], nullptr);
-    bool fault = (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE) && info && info->si_code > 0;
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+    _exit(128 + sig);
+}
+
+// SIGTERM, SIGHUP, SIGINT, SIGQUIT: ended by the loop (or the deadline).
+void on_exit_signal(int sig) {
+    int saved_errno = errno;
+    if (!exit_signal) {
+        exit_signal = sig;
+        alarm(EXIT_DEADLINE_SECONDS);
+    }
+    wake_main_loop();
+    errno = saved_errno;
+}
+
+void on_exit_deadline(int) {
+    if (exit_signal && !exit_started) end_by_signal(exit_signal);
+}
+
+// Outside a handler: the text is at rest, no signal may cut the save short.
+[[noreturn]] void end_by_exit_signal(int sig) {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH, SIGALRM}) sigaddset(&set, s);
+    sigprocmask(SIG_BLOCK, &set, nullptr);
+    alarm(0);
+    end_by_signal(sig);
+}
+
+void on_fatal_signal(int sig, siginfo_t* info, void*) {
+    give_back_and_save(sig);
+    sigaction(sig, &previous_actions[sig], nullptr);
+    bool fault = (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL) && info && info->si_code > 0;
     // A fault comes back by itself when the instruction is retried; others are re-raised.
     if (!fault) raise(sig);
 }
@@ -253,18 +308,28 @@ void install_signal_handlers() {
     if (handlers_installed) return;
     handlers_installed = true;
     std::atexit(restore_at_exit);
+    stack_t stack{};
+    stack.ss_sp = fatal_stack;
+    stack.ss_size = sizeof fatal_stack;
+    sigaltstack(&stack, nullptr);
     struct sigaction sa {};
     sigemptyset(&sa.sa_mask);
-    for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&sa.sa_mask, s);
-    sa.sa_flags = SA_SIGINFO;
-    sa.sa_sigaction = on_terminating_signal;
-    for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) {
+    for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH, SIGALRM}) sigaddset(&sa.sa_mask, s);
+    for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
+        bool fatal = s != SIGTERM && s != SIGHUP && s != SIGINT && s != SIGQUIT;
+        sa.sa_flags = fatal ? SA_SIGINFO | SA_ONSTACK : 0;
+        if (fatal) sa.sa_sigaction = on_fatal_signal;
+        else sa.sa_handler = on_exit_signal;
         sigaction(s, nullptr, &previous_actions[s]);
         // A signal ignored by whoever started us (nohup) stays ignored.
         if (previous_actions[s].sa_handler == SIG_IGN && !(previous_actions[s].sa_flags & SA_SIGINFO))
             continue;
         sigaction(s, &sa, nullptr);
     }
+    sigaction(SIGALRM, nullptr, &previous_actions[SIGALRM]);
+    sa.sa_flags = 0;
+    sa.sa_handler = on_exit_deadline;
+    sigaction(SIGALRM, &sa, nullptr);
     struct sigaction simple {};
     sigemptyset(&simple.sa_mask);
     for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH}) sigaddset(&simple.sa_mask, s);
@@ -704,19 +769,8 @@ int pt_close_keyboard() {
     return TRUE;
 }
 
-// The terminal went away: give back what can be given back and end like a hangup.
-[[noreturn]] void terminal_gone() {
-    restore_terminal_now();
-    handler_screen_open = 0;
-    handler_keyboard_raw = 0;
-    signal(SIGHUP, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGHUP);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(SIGHUP);
-    std::_Exit(129);
-}
+// The terminal went away: end as by a hangup.
+[[noreturn]] void terminal_gone() { end_by_exit_signal(SIGHUP); }
 
 void drain_wake_pipe() {
     char buf[64];
@@ -763,6 +817,7 @@ void read_input() {
 
 int pt_get_char() {
     while (true) {
+        if (exit_signal) end_by_exit_signal(exit_signal);
         if (pt.key_pos < pt.keys.size()) return static_cast<unsigned char>(pt.keys[pt.key_pos++]);
         pt.keys.clear();
         pt.key_pos = 0;
@@ -936,6 +991,8 @@ void posix_terminal_install_on(const PosixTerminalSetup& setup) {
     d.set_palette = pt_set_palette;
     terminal_driver = d;
 }
+
+void posix_terminal_set_exit_hook(void (*hook)(int signal)) { exit_hook = hook; }
 
 bool posix_terminal_install() {
     PosixTerminalSetup setup;
