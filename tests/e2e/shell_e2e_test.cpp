@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/pty_session.h"
+#include "e2e/editor_fixture.h"
 
 namespace {
 
@@ -34,21 +34,8 @@ struct OwnDirectory {
     }
 };
 
-class Shell : public ::testing::Test {
+class Shell : public PtyEditorFixture {
 protected:
-    PtySession s;
-    void start(PtyOptions o = {}) {
-        ASSERT_TRUE(pty_start(s, o));
-        ASSERT_TRUE(pty_wait_for_text(s, "OzminWrite")) << pty_screen(s);
-        ASSERT_TRUE(pty_wait_quiet(s)) << pty_screen(s);
-    }
-    void TearDown() override { pty_stop(s); }
-    void keys(std::string_view bytes) {
-        size_t before = s.output.size();
-        pty_send(s, bytes);
-        for (int i = 0; i < 50 && s.output.size() == before; ++i) pty_pump(s, 20);
-        pty_wait_quiet(s);
-    }
     // Types a command's key and its reply, and waits until `shown` is on the screen.
     void command(std::string_view key, std::string_view reply, std::string_view shown) {
         keys(key);
