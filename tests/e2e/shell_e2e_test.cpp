@@ -44,6 +44,16 @@ protected:
         pty_wait_quiet(s);
     }
     std::string path(const std::string& name) { return s.directory + "/" + name; }
+    // Starts on notes.txt ("kept") with SHELL a script at `shell` that runs `body`.
+    void start_with_shell(const std::string& shell, const std::string& body) {
+        std::ofstream(shell) << "#!/bin/sh\n" << body;
+        chmod(shell.c_str(), 0755);
+        PtyOptions o;
+        o.args = {"notes.txt"};
+        o.files = {{"notes.txt", "kept\n"}};
+        o.environment = {{"SHELL", shell}};
+        start(o);
+    }
     // The editor's screen: its own screen, mouse reports on, and the current
     // window's mode line naming the buffer.
     void expect_editor_screen(std::string_view buffer_name) {
@@ -192,17 +202,7 @@ TEST_F(Shell, ALargeOutputIsCapturedWhole) {
 
 TEST_F(Shell, IShellWithAShellThatExitsAtOnce) {
     OwnDirectory own;
-    std::string shell = own.path + "/quick-shell";
-    {
-        std::ofstream script(shell);
-        script << "#!/bin/sh\nstty -a > '" << own.path << "/shell-modes'\n";
-    }
-    chmod(shell.c_str(), 0755);
-    PtyOptions o;
-    o.args = {"notes.txt"};
-    o.files = {{"notes.txt", "kept\n"}};
-    o.environment = {{"SHELL", shell}};
-    start(o);
+    start_with_shell(own.path + "/quick-shell", "stty -a > '" + own.path + "/shell-modes'\n");
     size_t before = s.output.size();
     keys("\x18" "C");
     EXPECT_TRUE(pty_wait_for_text(s, "OzminWrite")) << pty_screen(s);
@@ -218,17 +218,7 @@ TEST_F(Shell, IShellWithAShellThatExitsAtOnce) {
 
 TEST_F(Shell, AResizeWhileTheShellRunsIsLaidOutAfter) {
     OwnDirectory own;
-    std::string shell = own.path + "/slow-shell";
-    {
-        std::ofstream script(shell);
-        script << "#!/bin/sh\ntouch '" << own.path << "/started'; sleep 1\n";
-    }
-    chmod(shell.c_str(), 0755);
-    PtyOptions o;
-    o.args = {"notes.txt"};
-    o.files = {{"notes.txt", "kept\n"}};
-    o.environment = {{"SHELL", shell}};
-    start(o);
+    start_with_shell(own.path + "/slow-shell", "touch '" + own.path + "/started'; sleep 1\n");
     pty_send(s, "\x18" "C");
     for (int i = 0; i < 250 && !std::filesystem::exists(own.path + "/started"); ++i) pty_pump(s, 20);
     pty_resize(s, 30, 100);
