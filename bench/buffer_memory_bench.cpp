@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench_support.h"
 #include "core/editor.h"
 #include "core/status.h"
 #include "support/session.h"
@@ -16,15 +17,7 @@ namespace {
 constexpr long LINES = 1000000;
 constexpr long WIDTH = 60;
 
-// A field of /proc/self/status in kB ("VmHWM", "VmRSS").
-long status_kb(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    size_t n = std::strlen(field);
-    while (std::getline(in, line))
-        if (line.compare(0, n, field) == 0 && line[n] == ':') return std::stol(line.substr(n + 1));
-    return -1;
-}
+long status_kb(const char* field) { return proc_kb("/proc/self/status", field); }
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/status.h"
 #include "display/message.h"
 #include "files/file_io.h"
@@ -34,31 +35,6 @@ constexpr long LINES = 1'000'000;
 constexpr int LINE_BYTES = 60;  // with its line feed
 constexpr int RUNS = 5;
 
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Runs a program with stdout to /dev/null; false when it did not exit 0.
-bool run_program(const std::vector<std::string>& argv) {
-    pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) dup2(null, 1);
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // Best of RUNS of the programs run one after the other.
 double time_programs(const std::vector<std::vector<std::string>>& programs) {
     double best = 1e9;
@@ -69,16 +45,6 @@ double time_programs(const std::vector<std::vector<std::string>>& programs) {
         best = std::min(best, seconds_since(start));
     }
     return best;
-}
-
-// A field of /proc/self/status or smaps_rollup in kB ("VmHWM", "AnonHugePages").
-long proc_kb(const char* file, const char* field) {
-    std::ifstream in(file);
-    std::string line;
-    size_t n = std::strlen(field);
-    while (std::getline(in, line))
-        if (line.compare(0, n, field) == 0 && line[n] == ':') return std::stol(line.substr(n + 1));
-    return -1;
 }
 
 void make_file(const std::string& name) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/status.h"
 #include "display/message.h"
 #include "display/window.h"
@@ -37,48 +38,18 @@ constexpr long LINES = 1'000'000;
 constexpr int LINE_BYTES = 64;  // with its line feed
 constexpr int RUNS = 5;
 
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Runs a program with stdout to a file (or /dev/null); false when it did not exit 0.
-bool run_program(const std::vector<std::string>& argv, const std::string& out = "/dev/null") {
-    pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd >= 0) dup2(fd, 1);
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
-    return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1);
-}
-
 double time_program(const std::vector<std::string>& argv, const std::string& out = "/dev/null") {
     double best = 1e9;
     for (int i = 0; i < RUNS; i++) {
         auto start = Clock::now();
-        if (!run_program(argv, out)) std::fprintf(stderr, "failed: %s\n", argv[0].c_str());
+        int status = program_exit(argv, out);  // grep exits 1 when nothing matches
+        if (status != 0 && status != 1) std::fprintf(stderr, "failed: %s\n", argv[0].c_str());
         best = std::min(best, seconds_since(start));
     }
     return best;
 }
 
-long vm_hwm_kib() {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
+long vm_hwm_kib() { return proc_kb("/proc/self/status", "VmHWM"); }
 
 // Every fourth line holds "word" (250,000 of them); the last line alone holds "quagga".
 void make_file(const std::string& name) {

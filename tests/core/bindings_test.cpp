@@ -12,20 +12,11 @@
 #include "display/window.h"
 #include "macro/command_line.h"
 #include "prompts/prompt.h"
+#include "support/command_arguments.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
 
 namespace {
-
-// Runs a binding command as a command line would, with its arguments queued.
-int run_with_arguments(CommandFunction command, std::vector<std::string> arguments) {
-    macro_state.cmdline_active = true;
-    macro_state.arguments.assign(arguments.begin(), arguments.end());
-    int status = command(FALSE, 1);
-    macro_state.cmdline_active = false;
-    macro_state.arguments.clear();
-    return status;
-}
 
 std::vector<std::string> binding_list_lines() {
     std::vector<std::string> lines;

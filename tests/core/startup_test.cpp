@@ -19,6 +19,7 @@
 #include "macro/macro_state.h"
 #include "macro/variables.h"
 #include "support/editor_fixture.h"
+#include "support/scratch_home.h"
 #include "text/buffer.h"
 
 namespace fs = std::filesystem;
@@ -29,29 +30,15 @@ namespace {
 class Startup : public EditorFixture {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("ozmin-start-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        saved_cwd = fs::current_path();
-        fs::current_path(dir);
-        if (const char* v = std::getenv("HOME")) saved_home = v;
-        if (const char* v = std::getenv("PATH")) saved_path = v;
-        setenv("HOME", dir.c_str(), 1);
-        setenv("PATH", "/nonexistent-ozmin-dir", 1);
+        enter_scratch_home(home, "ozmin-start-");
         write("a.txt", "a1\na2\na3\na4\n");
         write("b.txt", "b1\n");
         write("c.txt", "c1\n");
     }
-    void TearDown() override {
-        fs::current_path(saved_cwd);
-        if (saved_home) setenv("HOME", saved_home->c_str(), 1);
-        if (saved_path) setenv("PATH", saved_path->c_str(), 1);
-        fs::remove_all(dir);
-    }
-    void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
+    void TearDown() override { leave_scratch_home(home); }
+    void write(const std::string& name, const std::string& text) { std::ofstream(home.dir / name) << text; }
 
-    fs::path dir, saved_cwd;
-    std::optional<std::string> saved_home, saved_path;
+    ScratchHome home;
 };
 
 TEST_F(Startup, FreshEditor) {
@@ -88,8 +75,8 @@ TEST_F(Startup, FilesAndViewMode) {
 TEST_F(Startup, SameFileTwiceIsOneBuffer) {
     // Also under other names of the same file: they would save over each other.
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"a.txt", "a.txt"}, {"a.txt", "./a.txt"}, {"a.txt", (dir / "a.txt").string()},
-          {"./a.txt", "../" + dir.filename().string() + "/a.txt"}}) {
+         {std::vector<std::string>{"a.txt", "a.txt"}, {"a.txt", "./a.txt"}, {"a.txt", (home.dir / "a.txt").string()},
+          {"./a.txt", "../" + home.dir.filename().string() + "/a.txt"}}) {
         start(args);
         int count = 0;
         for (Buffer* b = text_state.buffer_list; b; b = b->next)
@@ -194,13 +181,13 @@ TEST_F(Startup, StartupFiles) {
     write("setup.cmd", "; named\n");
     write("error.cmd", "; errors\n");
     start({});
-    EXPECT_EQ(macro_state.startup_file, (dir / "ozmin.rc").string());
+    EXPECT_EQ(macro_state.startup_file, (home.dir / "ozmin.rc").string());
     start({"@setup"});  // ".cmd" is added
-    EXPECT_EQ(macro_state.startup_file, (dir / "setup.cmd").string());
+    EXPECT_EQ(macro_state.startup_file, (home.dir / "setup.cmd").string());
     start({"@missing"});  // not found still counts: no default file
     EXPECT_EQ(macro_state.startup_file, "");
     start({"-e", "@missing"});
-    EXPECT_EQ(macro_state.startup_file, (dir / "error.cmd").string());
+    EXPECT_EQ(macro_state.startup_file, (home.dir / "error.cmd").string());
 }
 
 }  // namespace

@@ -10,26 +10,11 @@
 #include <sstream>
 #include <string>
 
+#include "support/shell_run.h"
+
 namespace {
 
 const std::string manual_page = std::string(OZMIN_SOURCE_DIR) + "/man/ozmin.1";
-
-struct Ran {
-    int status = -1;
-    std::string output;  // standard output and standard error
-};
-
-Ran run(const std::string& command) {
-    Ran r;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-    int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
 
 std::string read_whole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -82,11 +67,11 @@ std::set<std::string> manual_options(const std::string& page) {
 }
 
 TEST(ManualPage, RendersWithoutWarnings) {
-    Ran r = run("groff -man -ww -z '" + manual_page + "'");
+    ShellRun r = run_shell("groff -man -ww -z '" + manual_page + "' 2>&1");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output, "");
     // Rendered for a terminal, it has its sections and names the help file.
-    Ran text = run("groff -man -Tutf8 -P-cbou '" + manual_page + "'");
+    ShellRun text = run_shell("groff -man -Tutf8 -P-cbou '" + manual_page + "' 2>&1");
     ASSERT_EQ(text.status, 0) << text.output;
     for (const char* section : {"SYNOPSIS", "OPTIONS", "STANDARD INPUT", "FILES", "ENVIRONMENT",
                                 "EXIT STATUS", "FIRST KEYS", "ozmin.hlp", "ozmin.rc"})
@@ -94,7 +79,7 @@ TEST(ManualPage, RendersWithoutWarnings) {
 }
 
 TEST(ManualPage, ListsTheOptionsOfHelp) {
-    Ran help = run(std::string("'") + OZMIN_BINARY + "' --help");
+    ShellRun help = run_shell(std::string("'") + OZMIN_BINARY + "' --help 2>&1");
     ASSERT_EQ(help.status, 0) << help.output;
     std::set<std::string> from_help = help_options(help.output);
     std::set<std::string> from_page = manual_options(read_whole(manual_page));

@@ -8,27 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "e2e/pty_session.h"
+#include "e2e/editor_fixture.h"
 
 namespace {
 
-class Editor : public ::testing::Test {
+class Editor : public PtyEditorFixture {
 protected:
-    PtySession s;
-    void start(PtyOptions o = {}) {
-        ASSERT_TRUE(pty_start(s, o));
-        ASSERT_TRUE(pty_wait_for_text(s, "OzminWrite")) << pty_screen(s);
-        ASSERT_TRUE(pty_wait_quiet(s)) << pty_screen(s);
-    }
-    void TearDown() override { pty_stop(s); }
-    // Sends keys and waits for the answer: some output (up to a second, for keys
-    // that draw nothing), then a pause in it.
-    void keys(std::string_view bytes) {
-        size_t before = s.output.size();
-        pty_send(s, bytes);
-        for (int i = 0; i < 50 && s.output.size() == before; ++i) pty_pump(s, 20);
-        pty_wait_quiet(s);
-    }
     std::vector<int> mode_line_rows() {
         std::vector<int> rows;
         for (int r = 0; r < s.rows; ++r)

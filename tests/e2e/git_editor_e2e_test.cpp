@@ -8,6 +8,7 @@
 #include <string>
 
 #include "e2e/pty_session.h"
+#include "support/shell_run.h"
 
 namespace {
 
@@ -22,16 +23,7 @@ std::string commit_script(const std::string& variable) {
            "git add file && " + variable + "=" + ozmin + " git commit";
 }
 
-std::string output_of(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[1024];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
+std::string output_of(const std::string& command) { return run_shell(command).output; }
 
 class GitEditor : public ::testing::Test {
 protected:

@@ -13,27 +13,11 @@
 #include <string>
 
 #include "e2e/pty_session.h"
+#include "support/shell_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Ran {
-    int status = -1;
-    std::string output;  // standard output, and standard error when asked for
-};
-
-Ran run(const std::string& command) {
-    Ran r;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-    int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
 
 std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
@@ -59,10 +43,10 @@ protected:
     static inline std::string failure;  // why the package could not be had
 
     static void SetUpTestSuite() {
-        Ran arch = run("dpkg --print-architecture");
+        ShellRun arch = run_shell("dpkg --print-architecture");
         deb = fs::path(OZMIN_BUILD_DIR) / ("ozmin_" + std::string(OZMIN_VERSION) + "_" +
                                           trimmed(arch.output) + ".deb");
-        Ran built = run("'" + std::string(OZMIN_SOURCE_DIR) + "/scripts/package' 2>&1");
+        ShellRun built = run_shell("'" + std::string(OZMIN_SOURCE_DIR) + "/scripts/package' 2>&1");
         if (built.status != 0) {
             failure = "scripts/package failed:\n" + built.output;
             return;
@@ -75,7 +59,7 @@ protected:
         scratch = tmpl;
         root = scratch / "root";
         fs::create_directories(root);
-        Ran unpacked = run("dpkg-deb -x " + quoted(deb) + " " + quoted(root) + " 2>&1");
+        ShellRun unpacked = run_shell("dpkg-deb -x " + quoted(deb) + " " + quoted(root) + " 2>&1");
         if (unpacked.status != 0) failure = "dpkg-deb -x failed:\n" + unpacked.output;
     }
     static void TearDownTestSuite() {
@@ -100,11 +84,11 @@ TEST_F(Package, HoldsTheEditorItsDataAndItsManualPage) {
     // The manual page renders without a warning from the packaged copy.
     const fs::path page = root / "usr/share/man/man1/ozmin.1.gz";
     ASSERT_TRUE(fs::exists(page));
-    Ran rendered = run("gzip -dc " + quoted(page) + " | groff -man -ww -z 2>&1");
+    ShellRun rendered = run_shell("gzip -dc " + quoted(page) + " | groff -man -ww -z 2>&1");
     EXPECT_EQ(rendered.status, 0) << rendered.output;
     EXPECT_EQ(rendered.output, "");
     // Nothing outside /usr, and no test or benchmark programs.
-    Ran listing = run("dpkg-deb -c " + quoted(deb));
+    ShellRun listing = run_shell("dpkg-deb -c " + quoted(deb));
     ASSERT_EQ(listing.status, 0);
     std::istringstream lines(listing.output);
     for (std::string line; std::getline(lines, line);) {
@@ -119,11 +103,11 @@ TEST_F(Package, HoldsTheEditorItsDataAndItsManualPage) {
 
 TEST_F(Package, ControlFieldsAndDependencies) {
     auto field = [](const char* name) {
-        return trimmed(run("dpkg-deb -f " + quoted(deb) + " " + name).output);
+        return trimmed(run_shell("dpkg-deb -f " + quoted(deb) + " " + name).output);
     };
     EXPECT_EQ(field("Package"), "ozmin");
     EXPECT_EQ(field("Version"), OZMIN_VERSION);
-    EXPECT_EQ(field("Architecture"), trimmed(run("dpkg --print-architecture").output));
+    EXPECT_EQ(field("Architecture"), trimmed(run_shell("dpkg --print-architecture").output));
     EXPECT_EQ(field("Section"), "editors");
     // The libraries the binary links, found by dpkg-shlibdeps with their versions.
     std::string depends = field("Depends");
@@ -133,10 +117,10 @@ TEST_F(Package, ControlFieldsAndDependencies) {
     EXPECT_EQ(depends.find("gtest"), std::string::npos) << depends;
     // The maintainer scripts that offer it as the system's "editor" are sound shell.
     const fs::path control = scratch / "control";
-    ASSERT_EQ(run("dpkg-deb -e " + quoted(deb) + " " + quoted(control)).status, 0);
+    ASSERT_EQ(run_shell("dpkg-deb -e " + quoted(deb) + " " + quoted(control)).status, 0);
     for (const char* script : {"postinst", "prerm"}) {
         ASSERT_TRUE(fs::exists(control / script)) << script;
-        EXPECT_EQ(run("sh -n " + quoted(control / script) + " 2>&1").status, 0) << script;
+        EXPECT_EQ(run_shell("sh -n " + quoted(control / script) + " 2>&1").status, 0) << script;
     }
     EXPECT_NE(read_whole(control / "postinst").find("update-alternatives --install /usr/bin/editor editor /usr/bin/ozmin"),
               std::string::npos);
@@ -144,10 +128,10 @@ TEST_F(Package, ControlFieldsAndDependencies) {
 
 TEST_F(Package, UnpackedEditorRuns) {
     const fs::path program = root / "usr/bin/ozmin";
-    Ran version = run(quoted(program) + " --version");
+    ShellRun version = run_shell(quoted(program) + " --version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.output, "ozmin " + std::string(OZMIN_VERSION) + "\n");
-    Ran help = run(quoted(program) + " --help");
+    ShellRun help = run_shell(quoted(program) + " --help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.output.find("--version"), std::string::npos) << help.output;
     // A packaged binary never looks into the tree it was built from.

@@ -4,27 +4,17 @@
 
 #include <string>
 
-#include "e2e/pty_session.h"
+#include "e2e/editor_fixture.h"
 
 namespace {
 
-class Search : public ::testing::Test {
+class Search : public PtyEditorFixture {
 protected:
-    PtySession s;
     void start(std::vector<std::string> args) {
         PtyOptions o;
         o.files = {{"a.txt", "the quick brown fox\nbrown bread\n"}};
         o.args = std::move(args);
-        ASSERT_TRUE(pty_start(s, o));
-        ASSERT_TRUE(pty_wait_for_text(s, "OzminWrite")) << pty_screen(s);
-        ASSERT_TRUE(pty_wait_quiet(s)) << pty_screen(s);
-    }
-    void TearDown() override { pty_stop(s); }
-    void keys(std::string_view bytes) {
-        size_t before = s.output.size();
-        pty_send(s, bytes);
-        for (int i = 0; i < 50 && s.output.size() == before; ++i) pty_pump(s, 20);
-        pty_wait_quiet(s);
+        PtyEditorFixture::start(o);
     }
     // The columns of a row shown in reverse video, as a string of '#' and '.'.
     std::string reverse_cells(int row, int columns) {

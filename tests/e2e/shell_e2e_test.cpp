@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/pty_session.h"
+#include "e2e/editor_fixture.h"
 
 namespace {
 
@@ -34,21 +34,8 @@ struct OwnDirectory {
     }
 };
 
-class Shell : public ::testing::Test {
+class Shell : public PtyEditorFixture {
 protected:
-    PtySession s;
-    void start(PtyOptions o = {}) {
-        ASSERT_TRUE(pty_start(s, o));
-        ASSERT_TRUE(pty_wait_for_text(s, "OzminWrite")) << pty_screen(s);
-        ASSERT_TRUE(pty_wait_quiet(s)) << pty_screen(s);
-    }
-    void TearDown() override { pty_stop(s); }
-    void keys(std::string_view bytes) {
-        size_t before = s.output.size();
-        pty_send(s, bytes);
-        for (int i = 0; i < 50 && s.output.size() == before; ++i) pty_pump(s, 20);
-        pty_wait_quiet(s);
-    }
     // Types a command's key and its reply, and waits until `shown` is on the screen.
     void command(std::string_view key, std::string_view reply, std::string_view shown) {
         keys(key);
@@ -57,6 +44,16 @@ protected:
         pty_wait_quiet(s);
     }
     std::string path(const std::string& name) { return s.directory + "/" + name; }
+    // Starts on notes.txt ("kept") with SHELL a script at `shell` that runs `body`.
+    void start_with_shell(const std::string& shell, const std::string& body) {
+        std::ofstream(shell) << "#!/bin/sh\n" << body;
+        chmod(shell.c_str(), 0755);
+        PtyOptions o;
+        o.args = {"notes.txt"};
+        o.files = {{"notes.txt", "kept\n"}};
+        o.environment = {{"SHELL", shell}};
+        start(o);
+    }
     // The editor's screen: its own screen, mouse reports on, and the current
     // window's mode line naming the buffer.
     void expect_editor_screen(std::string_view buffer_name) {
@@ -205,17 +202,7 @@ TEST_F(Shell, ALargeOutputIsCapturedWhole) {
 
 TEST_F(Shell, IShellWithAShellThatExitsAtOnce) {
     OwnDirectory own;
-    std::string shell = own.path + "/quick-shell";
-    {
-        std::ofstream script(shell);
-        script << "#!/bin/sh\nstty -a > '" << own.path << "/shell-modes'\n";
-    }
-    chmod(shell.c_str(), 0755);
-    PtyOptions o;
-    o.args = {"notes.txt"};
-    o.files = {{"notes.txt", "kept\n"}};
-    o.environment = {{"SHELL", shell}};
-    start(o);
+    start_with_shell(own.path + "/quick-shell", "stty -a > '" + own.path + "/shell-modes'\n");
     size_t before = s.output.size();
     keys("\x18" "C");
     EXPECT_TRUE(pty_wait_for_text(s, "OzminWrite")) << pty_screen(s);
@@ -231,17 +218,7 @@ TEST_F(Shell, IShellWithAShellThatExitsAtOnce) {
 
 TEST_F(Shell, AResizeWhileTheShellRunsIsLaidOutAfter) {
     OwnDirectory own;
-    std::string shell = own.path + "/slow-shell";
-    {
-        std::ofstream script(shell);
-        script << "#!/bin/sh\ntouch '" << own.path << "/started'; sleep 1\n";
-    }
-    chmod(shell.c_str(), 0755);
-    PtyOptions o;
-    o.args = {"notes.txt"};
-    o.files = {{"notes.txt", "kept\n"}};
-    o.environment = {{"SHELL", shell}};
-    start(o);
+    start_with_shell(own.path + "/slow-shell", "touch '" + own.path + "/started'; sleep 1\n");
     pty_send(s, "\x18" "C");
     for (int i = 0; i < 250 && !std::filesystem::exists(own.path + "/started"); ++i) pty_pump(s, 20);
     pty_resize(s, 30, 100);

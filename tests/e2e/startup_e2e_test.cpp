@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "e2e/pty_session.h"
+#include "e2e/editor_fixture.h"
 
 namespace {
 
@@ -38,20 +38,13 @@ int blank_out(std::string& data, const std::string& text) {
     return count;
 }
 
-class Startup : public ::testing::Test {
+class Startup : public PtyEditorFixture {
 protected:
-    PtySession s;
-    void start(const PtyOptions& o) {
-        ASSERT_TRUE(pty_start(s, o));
-        ASSERT_TRUE(pty_wait_for_text(s, "OzminWrite")) << pty_screen(s);
-        ASSERT_TRUE(pty_wait_quiet(s)) << pty_screen(s);
-    }
     void restart(const PtyOptions& o) {
         pty_stop(s);
         s = PtySession{};
         start(o);
     }
-    void TearDown() override { pty_stop(s); }
 };
 
 // ps and anyone reading /proc see the command line; the key given with -k is

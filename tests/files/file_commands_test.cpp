@@ -18,6 +18,7 @@
 #include "files/file_test_support.h"
 #include "files/file_write.h"
 #include "macro/command_line.h"
+#include "support/command_arguments.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
 #include "text/line.h"
@@ -36,24 +37,10 @@ protected:
     }
     void TearDown() override { std::filesystem::current_path(old_cwd); }
     // Runs a command with its prompts answered from a command line.
-    int with_args(CommandFunction fn, std::vector<std::string> args) {
-        macro_state.cmdline_active = true;
-        macro_state.arguments.assign(args.begin(), args.end());
-        int status = fn(FALSE, 1);
-        macro_state.cmdline_active = false;
-        macro_state.arguments.clear();
-        return status;
-    }
+    int with_args(CommandFunction fn, std::vector<std::string> args) { return run_with_arguments(fn, std::move(args)); }
     // The same through the command's row, as a key or a command line runs it.
     int with_args(std::string_view command, std::vector<std::string> args) {
-        const CommandEntry* row = find_command(command);
-        if (!row) return -1;
-        macro_state.cmdline_active = true;
-        macro_state.arguments.assign(args.begin(), args.end());
-        int status = run_command(*row, FALSE, 1);
-        macro_state.cmdline_active = false;
-        macro_state.arguments.clear();
-        return status;
+        return run_with_arguments(command, std::move(args));
     }
     Buffer* buffer() { return text_state.current_buffer; }
     Window* window() { return window_state.current_window; }

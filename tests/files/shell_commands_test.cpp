@@ -18,6 +18,7 @@
 #include "files/file_test_support.h"
 #include "macro/command_line.h"
 #include "macro/macro_state.h"
+#include "support/command_arguments.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
 #include "text/line.h"
@@ -41,14 +42,7 @@ protected:
     }
     // Runs a command by its row with its prompts answered from a command line.
     int run(std::string_view command, std::vector<std::string> args = {}) {
-        const CommandEntry* row = find_command(command);
-        if (!row) return -1;
-        macro_state.cmdline_active = true;
-        macro_state.arguments.assign(args.begin(), args.end());
-        int status = run_command(*row, FALSE, 1);
-        macro_state.cmdline_active = false;
-        macro_state.arguments.clear();
-        return status;
+        return run_with_arguments(command, std::move(args));
     }
     Buffer* buffer() { return text_state.current_buffer; }
     std::string message() { return message_state.lastmesg; }

@@ -13,6 +13,7 @@
 #include "macro/interpreter_fixture.h"
 #include "macro/macro_state.h"
 #include "macro/procedure_commands.h"
+#include "support/scratch_home.h"
 
 namespace fs = std::filesystem;
 
@@ -22,27 +23,13 @@ namespace {
 class MacroFiles : public EditorFixture {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("ozmin-macro-files-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        saved_cwd = fs::current_path();
-        fs::current_path(dir);
-        if (const char* v = std::getenv("HOME")) saved_home = v;
-        if (const char* v = std::getenv("PATH")) saved_path = v;
-        setenv("HOME", dir.c_str(), 1);
-        setenv("PATH", "/nonexistent-ozmin-dir", 1);
+        enter_scratch_home(home, "ozmin-macro-files-");
         EditorFixture::SetUp();
     }
-    void TearDown() override {
-        fs::current_path(saved_cwd);
-        if (saved_home) setenv("HOME", saved_home->c_str(), 1);
-        if (saved_path) setenv("PATH", saved_path->c_str(), 1);
-        fs::remove_all(dir);
-    }
-    void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
+    void TearDown() override { leave_scratch_home(home); }
+    void write(const std::string& name, const std::string& text) { std::ofstream(home.dir / name) << text; }
 
-    fs::path dir, saved_cwd;
-    std::optional<std::string> saved_home, saved_path;
+    ScratchHome home;
 };
 
 TEST_F(MacroFiles, AFileThatRunsToItsEndLeavesNoBuffer) {

@@ -13,6 +13,7 @@
 #include "macro/command_line.h"
 #include "search/search_helpers.h"
 #include "support/editor_fixture.h"
+#include "support/shell_run.h"
 
 namespace {
 
@@ -37,16 +38,7 @@ std::string make_corpus() {
     return text;
 }
 
-std::string run_command(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-    pclose(p);
-    return out;
-}
+std::string run_command(const std::string& command) { return run_shell(command).output; }
 
 std::string shell_quoted(std::string_view s) {
     std::string out = "'";
