@@ -18,7 +18,7 @@
 
 namespace {
 
-// Runs the spec with its standard output (and error) captured.
+// Runs the described child with its standard output (and error) captured.
 std::string output_of(ChildSpec spec, ChildResult* result = nullptr) {
     TempFile out;
     EXPECT_TRUE(out);

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/utf8.h"
 #include "display/drivers/terminal.h"
 
 namespace {
@@ -172,20 +173,6 @@ void emit_mouse(KeyDecoder& d, std::string& out, int cb, int x, int y, bool sgr,
     out += letter;
 }
 
-void emit_utf8(std::string& out, int c) {
-    if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    }
-    out += static_cast<char>(0x80 | (c & 0x3F));
-}
-
 // CSI 27;m;c~ and CSI c;m u: character c with modifiers, given as the same keys
 // typed on a terminal without modifyOtherKeys. Alt is ESC (the meta prefix) first;
 // Ctrl makes the control character where there is one (Ctrl+a 1, Ctrl+? DEL,
@@ -198,7 +185,7 @@ void emit_modified_char(std::string& out, int m, int c) {
     bool shift = flags & EVENT_SHIFT, ctrl = flags & EVENT_CTRL;
     if (flags & EVENT_ALT) out += static_cast<char>(ESC);
     if (c >= 0x80) {
-        emit_utf8(out, c);
+        utf8_append(out, static_cast<char32_t>(c));
     } else if (c == 0) {
         emit_event(out, EVENT_CTRL | (shift ? EVENT_SHIFT : 0), ' ');  // ^@
     } else if (c < 32 || c == 127) {
