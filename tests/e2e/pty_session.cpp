@@ -88,8 +88,9 @@ void check_exit(PtySession& s) {
         signal(SIGTTOU, SIG_IGN);
         tcsetpgrp(STDIN_FILENO, getpid());
         signal(SIGTTOU, SIG_DFL);
-        close(pid_fd);
-        close(status_fd);
+        // Only the terminal is open, as under a login shell: descriptors the test
+        // run inherited must not look like ones the editor leaked to its children.
+        close_range(3, ~0U, 0);
         if (chdir(s.directory.c_str()) != 0) _exit(126);
         setenv("HOME", s.directory.c_str(), 1);
         setenv("TERM", o.term.c_str(), 1);
