@@ -27,18 +27,21 @@ bool buffer_listed(const Buffer* buffer) {
 void remove_binding_row(int index) {
     int last = binding_count() - 1;
     if (index < 0 || index > last) return;
+    core_state.bound_codes.reset(rows()[index].code);
     rows()[index] = rows()[last];
     rows()[last] = KeyBinding{};
 }
 
 void bindings_reset() {
     core_state.binding_table.fill(KeyBinding{});
+    core_state.bound_codes.reset();
     int i = 0;
     for (const DefaultBinding& d : default_bindings) {
         const CommandEntry* row = find_command(d.command);
         if (!OZMIN_ASSERT(row)) continue;  // a misspelt default; the unit tests name it
-        rows()[i++] = KeyBinding{static_cast<unsigned short>(parse_key_name(d.key)), BIND_COMMAND,
-                                 row, nullptr};
+        auto code = static_cast<unsigned short>(parse_key_name(d.key));
+        rows()[i++] = KeyBinding{code, BIND_COMMAND, row, nullptr};
+        core_state.bound_codes.set(code);
     }
 }
 
@@ -54,6 +57,8 @@ KeyBinding* binding_row(int index) {
 }
 
 KeyBinding* find_binding(int code) {
+    if (code < 0 || code >= static_cast<int>(core_state.bound_codes.size()) || !core_state.bound_codes.test(code))
+        return nullptr;
     for (int i = 0; i < BINDING_SLOTS && rows()[i].kind != BIND_NONE; ++i)
         if (rows()[i].code == code) return &rows()[i];
     return nullptr;
@@ -82,11 +87,14 @@ int remove_binding(int code) {
 
 void remove_procedure_bindings(Buffer* buffer) {
     int i = 0;
-    while (i < binding_count()) {
-        if (rows()[i].kind == BIND_PROCEDURE && rows()[i].procedure == buffer)
+    int used = binding_count();
+    while (i < used) {
+        if (rows()[i].kind == BIND_PROCEDURE && rows()[i].procedure == buffer) {
             remove_binding_row(i);  // the moved last row is looked at next
-        else
+            --used;
+        } else {
             ++i;
+        }
     }
 }
 
@@ -104,6 +112,7 @@ int add_binding(int code, short kind, const CommandEntry* command, Buffer* proce
     *row = KeyBinding{static_cast<unsigned short>(code), kind,
                       kind == BIND_COMMAND ? command : nullptr,
                       kind == BIND_PROCEDURE ? procedure : nullptr};
+    core_state.bound_codes.set(row->code);
     return TRUE;
 }
 

@@ -5,6 +5,7 @@
 // reach it through this header.
 #pragma once
 #include <array>
+#include <bitset>
 #include <string>
 
 #include "core/bindings.h"
@@ -57,6 +58,8 @@ struct CoreState {
     bool read_piped_input = false;  // start-up reads a piped standard input when no file
                                     // is named (the program sets it, tests do not)
     std::array<KeyBinding, BINDING_SLOTS> binding_table{};  // used rows, then a BIND_NONE row
+    std::bitset<0x10000> bound_codes{};  // codes with a row: an unbound key (every typed
+                                         //   character) is answered without a walk
 };
 extern CoreState& core_state;  // in the editor record (core/editor_record.h)
 

@@ -126,10 +126,14 @@ inline long long text_columns(std::string_view text, DrawRules rules) {
 // half of the wide glyph in the cell before.
 constexpr char32_t WIDE_RIGHT = 0x110000;  // no code point
 constexpr int CELL_MARKS = 3;              // zero-width characters kept per cell
+static_assert(CELL_MARKS == 3, "Cell::operator== compares three marks");
 struct Cell {
     char32_t ch = ' ';
     std::array<char32_t, CELL_MARKS> marks{};  // 0: none; more are not drawn
-    bool operator==(const Cell&) const = default;
+    // The glyph first, no memcmp: the update compares every cell of a changed row.
+    constexpr bool operator==(const Cell& o) const {
+        return ch == o.ch && marks[0] == o.marks[0] && marks[1] == o.marks[1] && marks[2] == o.marks[2];
+    }
 };
 // Adds a zero-width character to a cell; false when the cell has no room left.
 constexpr bool cell_add_mark(Cell& cell, char32_t mark) {

@@ -133,6 +133,21 @@ TEST_F(Bindings, TypedBindToKeyReplacesTheRow) {
     EXPECT_EQ(message_line(), "[No such function]");
 }
 
+TEST_F(Bindings, LookupFollowsEveryChangeOfTheTable) {
+    int code = parse_key_name("^X^Q");
+    EXPECT_EQ(find_binding(code), nullptr);
+    ASSERT_EQ(add_binding(code, BIND_COMMAND, find_command("end-of-line"), nullptr), TRUE);
+    ASSERT_NE(find_binding(code), nullptr);
+    EXPECT_EQ(find_binding(code)->command, find_command("end-of-line"));
+    ASSERT_EQ(remove_binding(code), TRUE);
+    EXPECT_EQ(find_binding(code), nullptr);
+    ASSERT_EQ(add_binding(code, BIND_COMMAND, find_command("end-of-line"), nullptr), TRUE);
+    bindings_reset();
+    EXPECT_EQ(find_binding(code), nullptr);
+    EXPECT_NE(find_binding(parse_key_name("^A")), nullptr);
+    for (int outside : {-1, 0x10000, 0x7FFFFFFF}) EXPECT_EQ(find_binding(outside), nullptr);
+}
+
 TEST_F(Bindings, UnbindMovesTheLastRow) {
     message_state.popflag = false;
     int at = static_cast<int>(find_binding(parse_key_name("^A")) - binding_row(0));
@@ -142,6 +157,7 @@ TEST_F(Bindings, UnbindMovesTheLastRow) {
     EXPECT_EQ(message_line(), ": unbind-key ^A");
     EXPECT_EQ(find_binding(parse_key_name("^A")), nullptr);
     EXPECT_EQ(binding_row(at)->code, last.code);
+    EXPECT_EQ(find_binding(last.code), binding_row(at));
     EXPECT_EQ(binding_count(), DEFAULT_BINDING_COUNT - 1);
     type_keys("M-^K ^A");
     EXPECT_EQ(message_line(), "[Key not bound]");

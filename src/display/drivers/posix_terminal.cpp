@@ -54,6 +54,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/status.h"
@@ -84,8 +85,11 @@ struct Cell {
     std::array<char32_t, CELL_MARKS> marks{};  // zero-width characters drawn with ch
     CellColours colours;
     bool reverse = false;
-    bool operator==(const Cell&) const = default;
+    uint8_t unused = 0;  // no padding: the bytes compare as the value
+    // One compare of the bytes: a flush compares every cell of a changed row.
+    bool operator==(const Cell& o) const { return std::memcmp(this, &o, sizeof(Cell)) == 0; }
 };
+static_assert(std::has_unique_object_representations_v<Cell>, "Cell compares as bytes");
 
 struct PosixTerminal {
     PosixTerminalSetup setup;
@@ -902,9 +906,19 @@ int pt_erase_to_eop() {
     Cell blank = current_cell(' ');
     // From the top-left this is a full repaint: the terminal may hold anything.
     if (pt.write_row <= 0 && pt.write_column <= 0) pt.shown_valid = false;
-    for (int r = std::max(pt.write_row, 0); r < pt.image_rows; ++r)
-        for (int c = r == pt.write_row ? std::max(pt.write_column, 0) : 0; c < pt.image_columns; ++c)
-            store(r, c, blank);
+    int first_row = std::max(pt.write_row, 0);
+    for (int r = first_row; r < pt.image_rows; ++r) {
+        int from = r == pt.write_row ? std::max(pt.write_column, 0) : 0;
+        if (from >= pt.image_columns) continue;
+        // The first cell may split a wide glyph; past it every cell becomes the blank.
+        store(r, from, blank);
+        Cell* line = &pt.image[static_cast<size_t>(r) * pt.image_columns];
+        for (int c = from + 1; c < pt.image_columns; ++c) {
+            if (line[c] == blank) continue;
+            line[c] = blank;
+            pt.row_dirty[r] = 1;
+        }
+    }
     return TRUE;
 }
 

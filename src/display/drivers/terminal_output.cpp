@@ -14,7 +14,7 @@ CellColours terminal_cell_colours(int foreground, int background, bool linux_con
     }
     // The start-up colours follow the user's theme.
     if ((foreground == 15 || foreground == 7) && background == 0) return {};
-    return {foreground, background};
+    return {static_cast<uint8_t>(foreground), static_cast<uint8_t>(background)};
 }
 
 int terminal_sgr_foreground(int colour) {

@@ -1,13 +1,14 @@
 // How cells are drawn on an xterm-compatible terminal: the glyph of a byte and
 // the SGR numbers of the editor's colours.
 #pragma once
+#include <cstdint>
 #include <string>
 
 constexpr int COLOUR_DEFAULT = 16;  // the terminal's own colour (SGR 39 / 49)
 
 struct CellColours {
-    int foreground = COLOUR_DEFAULT;  // 0-15 or COLOUR_DEFAULT
-    int background = COLOUR_DEFAULT;
+    uint8_t foreground = COLOUR_DEFAULT;  // 0-15 or COLOUR_DEFAULT
+    uint8_t background = COLOUR_DEFAULT;
     bool operator==(const CellColours&) const = default;
 };
 
