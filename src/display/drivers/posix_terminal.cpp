@@ -553,6 +553,8 @@ void forget_wide_neighbours(const Cell* want, Cell* have, int width) {
 bool update_row(std::string& out, int row, int width) {
     const Cell* want = &pt.image[static_cast<size_t>(row) * pt.image_columns];
     Cell* have = &pt.shown[static_cast<size_t>(row) * pt.image_columns];
+    // Most rows marked dirty are unchanged in the end: one compare of the bytes.
+    if (std::memcmp(want, have, sizeof(Cell) * static_cast<size_t>(width)) == 0) return false;
     forget_wide_neighbours(want, have, width);
     // From blank_from on the row is blanks of one colour: erase-to-end-of-line can draw it.
     int blank_from = width;
