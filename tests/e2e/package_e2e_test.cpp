@@ -111,8 +111,9 @@ TEST_F(Package, ControlFieldsAndDependencies) {
     EXPECT_EQ(field("Section"), "editors");
     // The libraries the binary links, found by dpkg-shlibdeps with their versions.
     std::string depends = field("Depends");
-    for (const char* library : {"libc6 (>=", "libstdc++6 (>="})
-        EXPECT_NE(depends.find(library), std::string::npos) << depends;
+    EXPECT_NE(depends.find("libc6 (>="), std::string::npos) << depends;
+    // The C++ library is linked in (start-up binds fewer symbols).
+    EXPECT_EQ(depends.find("libstdc++"), std::string::npos) << depends;
     EXPECT_EQ(depends.find("vterm"), std::string::npos) << depends;
     EXPECT_EQ(depends.find("gtest"), std::string::npos) << depends;
     // The maintainer scripts that offer it as the system's "editor" are sound shell.

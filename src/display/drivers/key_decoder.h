@@ -23,7 +23,7 @@ enum class DecoderPhase {
 };
 
 struct KeyDecoder {
-    int escape_wait_ms = 35;      // how long a lone ESC waits for a following byte
+    int escape_wait_ms = 25;      // how long a lone ESC waits for a following byte
     int sequence_wait_ms = 1000;  // how long ESC [ or ESC O waits for its final byte
     int paste_wait_ms = 1000;     // a paste whose end marker never comes ends after this
                                   //   quiet time, its text kept whole

@@ -66,7 +66,8 @@ struct TerminalState {
     std::string palette;              // $palette: the text last given to set_palette
     std::string sres;                 // $sres: the resolution name set_resolution accepted
     bool mouse_move_enabled = true;   // cleared while pop-ups, isearch, query-replace read
-    int escape_wait = 35;             // ms a lone ESC waits for the rest of a key sequence (25-50)
+    int escape_wait = 25;             // ms a lone ESC waits for the rest of a key sequence (25-50):
+                                      //   a terminal sends a sequence in one write
     // Set by the display: called by a driver from inside get_char after it has
     // taken a new terminal size (SIGWINCH) or come back from a stop (SIGCONT), so
     // the screen is re-laid out and repainted while the editor waits for a key.
