@@ -3,7 +3,7 @@
 // empty file, until the first screen is complete), then ^X^C until the editor has
 // ended. Both at 80x24 and 200x60, where the cost of drawing every cell shows.
 // Prints the medians with the child's CPU time and page faults (exit status 1 when a
-// median is over its budget).
+// median is over its budget). OZMIN_BENCH_BINARY names another binary to measure.
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
@@ -54,7 +54,8 @@ bool run_once(const std::string& file, const std::string& marker, int rows, int 
     if (pid < 0) return false;
     if (pid == 0) {
         setenv("TERM", "xterm-256color", 1);
-        execl(OZMIN_BINARY, OZMIN_BINARY, file.c_str(), static_cast<char*>(nullptr));
+        const char* bin = getenv("OZMIN_BENCH_BINARY") ? getenv("OZMIN_BENCH_BINARY") : OZMIN_BINARY;
+        execl(bin, bin, file.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     std::string got;
