@@ -73,6 +73,9 @@ constexpr int MAX_TERMINAL_COLUMNS = 1000;
 // the driver still draws nothing outside a smaller terminal.
 constexpr int MIN_TERMINAL_ROWS = 3;
 constexpr int MIN_TERMINAL_COLUMNS = 10;
+// A write up to this size reaches the terminal in one piece (a pseudo-terminal holds
+// 4 KB at least), so the terminal draws it at once.
+constexpr size_t HIDE_CURSOR_BYTES = 4096;
 
 // The right half of a wide glyph (no code point), and a cell whose content on the
 // terminal is not known (a wide glyph next to it was overwritten).
@@ -646,7 +649,9 @@ int pt_flush() {
         }
         if (rows > 0 && width > 0)
             move_to(body, std::clamp(pt.write_row, 0, rows - 1), std::clamp(pt.write_column, 0, width - 1));
-        if (rows_written > 1) {
+        // A terminal draws a write this small at once; a larger one may be drawn in
+        // parts, and the cursor is hidden so that it does not wander over the rows.
+        if (rows_written > 1 && body.size() > HIDE_CURSOR_BYTES) {
             out += "\x1b[?25l";
             out += body;
             out += "\x1b[?25h";

@@ -218,6 +218,26 @@ protected:
     void random_updates(char32_t (*glyph)(std::mt19937&));
 };
 
+TEST_F(PacketTerminal, CursorHiddenWhileALargeRepaintIsWritten) {
+    terminal().close();
+    drain();
+    setenv("LINES", "60", 1);
+    setenv("COLUMNS", "200", 1);
+    terminal().open();
+    drain();
+    for (int r = 0; r < 59; ++r) {
+        terminal().move_cursor(r, 0);
+        put(std::string(199, static_cast<char>('a' + r % 26)));
+    }
+    terminal().flush();
+    auto packets = drain();
+    ASSERT_EQ(packets.size(), 1u);
+    ASSERT_GT(packets[0].size(), 10000u);
+    // The terminal may draw it in parts: the cursor does not wander meanwhile.
+    EXPECT_LT(packets[0].find("\x1b[?25l"), packets[0].find("aaaa"));
+    EXPECT_GT(packets[0].rfind("\x1b[?25h"), packets[0].rfind("gggg"));
+}
+
 TEST_F(PacketTerminal, OpenSetsSizesAndGlobals) {
     EXPECT_EQ(terminal().rows, 5);
     EXPECT_EQ(terminal().columns, 20);
@@ -240,9 +260,8 @@ TEST_F(PacketTerminal, OneWritePerFlush) {
     terminal().flush();
     auto packets = drain();
     ASSERT_EQ(packets.size(), 1u);
-    // Several rows: the cursor is hidden while they are written and shown at the end.
-    EXPECT_LT(packets[0].find("\x1b[?25l"), packets[0].find("row text"));
-    EXPECT_GT(packets[0].rfind("\x1b[?25h"), packets[0].rfind("row text"));
+    // A write this small reaches the terminal whole: the cursor is not hidden for it.
+    EXPECT_EQ(packets[0].find("\x1b[?25l"), std::string::npos);
     EXPECT_EQ(std::count(packets[0].begin(), packets[0].end(), '\a'), 6);
     // Nothing changed: the next flush only confirms the cursor.
     terminal().flush();
