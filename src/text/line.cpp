@@ -18,29 +18,62 @@ bool line_too_long(int64_t length) {
     return true;
 }
 
+// A line with room to grow keeps its capacity in the 4 bytes before its text.
 Line* line_alloc_capacity(int32_t capacity) {
-    if (capacity < 0) capacity = 0;
-    void* block = line_pool_alloc(sizeof(Line) + static_cast<size_t>(capacity));
+    if (capacity <= 0) return line_alloc(0);
+    void* block = line_pool_alloc(sizeof(Line) + 4 + static_cast<size_t>(capacity));
     if (!block) {
         force_message("%Out of memory");
         return nullptr;
     }
     Line* line = static_cast<Line*>(block);
+    line->next.raw = 0;
+    line->prev.raw = LINE_LINK_FLAG;
     line->next = line->prev = line;
-    line->size = capacity;
+    std::memcpy(reinterpret_cast<char*>(line + 1), &capacity, sizeof capacity);
     line->used = 0;
     return line;
 }
 
 Line* line_alloc(int32_t used) {
-    Line* line = line_alloc_capacity(used);
-    if (line) line->used = line->size;
+    if (used < 0) used = 0;
+    void* block = line_pool_alloc(sizeof(Line) + static_cast<size_t>(used));
+    if (!block) {
+        force_message("%Out of memory");
+        return nullptr;
+    }
+    Line* line = static_cast<Line*>(block);
+    line->next.raw = line->prev.raw = 0;
+    line->next = line->prev = line;
+    line->used = used;
     return line;
 }
 
-// The block's class follows from the capacity, which never changes after allocation.
+static size_t block_request(const Line* line) {
+    return line->has_room_word() ? sizeof(Line) + 4 + static_cast<size_t>(line->capacity())
+                                 : sizeof(Line) + static_cast<size_t>(line->used);
+}
+
+// The block's class follows from the stored capacity, or from the length of a line
+// without one (line_set_used keeps that class).
 void line_release(Line* line) {
-    if (line) line_pool_free(line, sizeof(Line) + static_cast<size_t>(line->size));
+    if (line) line_pool_free(line, block_request(line));
+}
+
+void line_set_used(Line* line, int32_t used) {
+    if (!line->has_room_word()) {
+        size_t block = line_pool_block_bytes(block_request(line));
+        if (line_pool_block_bytes(sizeof(Line) + static_cast<size_t>(used)) < block) {
+            // The length no longer tells the block: the rest of it holds the capacity.
+            line_pool_extend(line, block);
+            char* text = reinterpret_cast<char*>(line + 1);
+            std::memmove(text + 4, text, static_cast<size_t>(used));
+            int32_t capacity = static_cast<int32_t>(block - sizeof(Line) - 4);
+            std::memcpy(text, &capacity, sizeof capacity);
+            line->prev.raw |= LINE_LINK_FLAG;
+        }
+    }
+    line->used = used;
 }
 
 void line_unlink(Line* line) {

@@ -4,7 +4,9 @@
 // saved dot and marks, sets those views' update flags, marks the buffer changed and
 // records undo. A VIEW-mode buffer is refused with a message (and view_refusals).
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -18,21 +20,55 @@ constexpr int32_t LINE_MAX_LENGTH = 0x7FFFFFF0;
 // undo record: a carriage return.
 constexpr char LINE_BREAK = 0x0D;
 
+// Every line record lives in one address range reserved by the line pool, so a link
+// to a line is a 32-bit offset into it in 4-byte units (0: none) instead of a pointer.
+extern char* line_range_base;
+constexpr uint32_t LINE_LINK_FLAG = 0x80000000u;  // a spare bit kept by assignments
+
+struct Line;
+
+// A link between lines; it reads and assigns as a Line*. Assigning keeps the
+// spare bit of the link assigned to.
+struct LineLink {
+    uint32_t raw;
+    operator Line*() const {
+        uint32_t at = raw & ~LINE_LINK_FLAG;
+        return at ? reinterpret_cast<Line*>(line_range_base + std::size_t{at} * 4) : nullptr;
+    }
+    Line* operator->() const { return *this; }
+    LineLink& operator=(Line* line) {
+        uint32_t at = line ? static_cast<uint32_t>(
+                                 static_cast<std::size_t>(reinterpret_cast<char*>(line) - line_range_base) / 4)
+                           : 0;
+        raw = (raw & LINE_LINK_FLAG) | at;
+        return *this;
+    }
+    LineLink& operator=(const LineLink& other) { return *this = static_cast<Line*>(other); }
+};
+
 // One line of a buffer's circular list through its header line. The text is stored
-// inline after the record; size and used are 32-bit, so lines are not limited to
-// 32767 bytes.
+// inline after the record; lines are not limited to 32767 bytes. A line read or made
+// at its exact length stores no capacity (it is `used`); one given room to grow
+// keeps its capacity in the 4 bytes before its text, which prev's spare bit tells.
 struct Line {
-    Line* next;     // neighbour in the circular list
-    Line* prev;
-    int32_t size;   // capacity of the text in bytes
-    int32_t used;   // bytes of text, 0 <= used <= size
-    char* text() { return reinterpret_cast<char*>(this + 1); }
-    const char* text() const { return reinterpret_cast<const char*>(this + 1); }
+    LineLink next;  // neighbour in the circular list
+    LineLink prev;
+    int32_t used;   // bytes of text, 0 <= used <= capacity()
+    bool has_room_word() const { return prev.raw & LINE_LINK_FLAG; }
+    int32_t capacity() const {
+        if (!has_room_word()) return used;
+        int32_t room;
+        std::memcpy(&room, reinterpret_cast<const char*>(this + 1), sizeof room);
+        return room;
+    }
+    char* text() { return reinterpret_cast<char*>(this + 1) + (has_room_word() ? 4 : 0); }
+    const char* text() const { return reinterpret_cast<const char*>(this + 1) + (has_room_word() ? 4 : 0); }
     std::string_view view() const { return {text(), static_cast<size_t>(used)}; }
     unsigned char at(int32_t i) const { return static_cast<unsigned char>(text()[i]); }
 };
+static_assert(sizeof(Line) == 12 && alignof(Line) == 4);
 
-// A new unlinked line with size = used = the count; nullptr after "%Out of memory".
+// A new unlinked line with capacity = used = the count; nullptr after "%Out of memory".
 Line* line_alloc(int32_t used);
 // Releases an unlinked line's memory only (no fix-up).
 void line_release(Line* line);
