@@ -66,7 +66,7 @@ template <typename F> bool scan_c_quotes(const Line* line, int32_t end, F fn) {
 
 // Whether a fence at this offset is inside a string, a literal or a comment.
 bool quoted_at(const FencePlace& at) {
-    return scan_c_quotes(at.line, std::min(at.offset, at.line->used), [](int32_t, bool) {});
+    return scan_c_quotes(at.line, std::min<int32_t>(at.offset, at.line->used), [](int32_t, bool) {});
 }
 
 // The quoted bytes of the line last asked about.

@@ -2,6 +2,7 @@
 // buffer-changed bookkeeping, list-buffer appends and line numbers.
 #include "text/line.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -18,40 +19,41 @@ bool line_too_long(int64_t length) {
     return true;
 }
 
-// A line with room to grow keeps its capacity in the 4 bytes before its text.
-Line* line_alloc_capacity(int32_t capacity) {
-    if (capacity <= 0) return line_alloc(0);
-    void* block = line_pool_alloc(sizeof(Line) + 4 + static_cast<size_t>(capacity));
+// A fresh self-linked record for `length` bytes of text, in the full form when it
+// has room to grow or is long; nullptr after "%Out of memory".
+static Line* new_record(int32_t length, int32_t capacity) {
+    bool full = capacity > length || length > LineLength::SHORT_MAX;
+    size_t bytes = (full ? Line::FULL_HEAD_BYTES : sizeof(Line)) + static_cast<size_t>(capacity);
+    void* block = line_pool_alloc(bytes);
     if (!block) {
         force_message("%Out of memory");
         return nullptr;
     }
     Line* line = static_cast<Line*>(block);
-    line->next.raw = 0;
-    line->prev.raw = LINE_LINK_FLAG;
-    line->next = line->prev = line;
-    std::memcpy(reinterpret_cast<char*>(line + 1), &capacity, sizeof capacity);
-    line->used = 0;
+    auto self = static_cast<uint32_t>(static_cast<size_t>(static_cast<char*>(block) - line_range_base) / 4);
+    line->next.set_raw(self);
+    line->prev.set_raw(self);
+    if (full) {
+        line->used.code = LineLength::FULL;
+        char* words = reinterpret_cast<char*>(line) + sizeof(Line);
+        std::memcpy(words, &length, sizeof length);
+        std::memcpy(words + 4, &capacity, sizeof capacity);
+    } else {
+        line->used.code = static_cast<uint16_t>(length);
+    }
     return line;
 }
 
+Line* line_alloc_capacity(int32_t capacity) { return new_record(0, std::max(capacity, 0)); }
+
 Line* line_alloc(int32_t used) {
-    if (used < 0) used = 0;
-    void* block = line_pool_alloc(sizeof(Line) + static_cast<size_t>(used));
-    if (!block) {
-        force_message("%Out of memory");
-        return nullptr;
-    }
-    Line* line = static_cast<Line*>(block);
-    line->next.raw = line->prev.raw = 0;
-    line->next = line->prev = line;
-    line->used = used;
-    return line;
+    used = std::max(used, 0);
+    return new_record(used, used);
 }
 
 static size_t block_request(const Line* line) {
-    return line->has_room_word() ? sizeof(Line) + 4 + static_cast<size_t>(line->capacity())
-                                 : sizeof(Line) + static_cast<size_t>(line->used);
+    if (line->used.is_full()) return Line::FULL_HEAD_BYTES + static_cast<size_t>(line->capacity());
+    return sizeof(Line) + static_cast<size_t>(line->used) + (line->used.code & LineLength::SLACK ? 4 : 0);
 }
 
 // The block's class follows from the stored capacity, or from the length of a line
@@ -61,19 +63,27 @@ void line_release(Line* line) {
 }
 
 void line_set_used(Line* line, int32_t used) {
-    if (!line->has_room_word()) {
-        size_t block = line_pool_block_bytes(block_request(line));
-        if (line_pool_block_bytes(sizeof(Line) + static_cast<size_t>(used)) < block) {
-            // The length no longer tells the block: the rest of it holds the capacity.
-            line_pool_extend(line, block);
-            char* text = reinterpret_cast<char*>(line + 1);
-            std::memmove(text + 4, text, static_cast<size_t>(used));
-            int32_t capacity = static_cast<int32_t>(block - sizeof(Line) - 4);
-            std::memcpy(text, &capacity, sizeof capacity);
-            line->prev.raw |= LINE_LINK_FLAG;
-        }
+    if (line->used.is_full()) {
+        line->used = used;
+        return;
     }
-    line->used = used;
+    size_t block = line_pool_block_bytes(block_request(line));
+    size_t exact = sizeof(Line) + static_cast<size_t>(used);
+    if (line_pool_block_bytes(exact) == block) {
+        line->used.code = static_cast<uint16_t>(used);
+    } else if (line_pool_block_bytes(exact + 4) == block) {
+        line->used.code = static_cast<uint16_t>(used | LineLength::SLACK);
+    } else {
+        // The length no longer tells the block: the line takes the full form, whose
+        // capacity is the rest of the block.
+        line_pool_extend(line, block);
+        char* text = reinterpret_cast<char*>(line);
+        std::memmove(text + Line::FULL_HEAD_BYTES, text + sizeof(Line), static_cast<size_t>(used));
+        auto capacity = static_cast<int32_t>(block - Line::FULL_HEAD_BYTES);
+        std::memcpy(text + Line::FULL_HEAD_BYTES - 4, &capacity, sizeof capacity);
+        line->used.code = LineLength::FULL;
+        line->used = used;
+    }
 }
 
 void line_unlink(Line* line) {

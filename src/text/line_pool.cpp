@@ -34,17 +34,18 @@ constexpr std::size_t STEP = 4;  // the unit of blocks and of links
 constexpr std::size_t SMALL_CLASSES = LINE_POOL_MAX_BYTES / STEP + 1;
 constexpr int LARGE_SPLIT_BITS = 3;  // eight classes per doubling: at most 1/8 wasted
 constexpr int LARGE_FIRST_POWER = std::bit_width(LINE_POOL_MAX_BYTES) - 1;
-constexpr std::size_t LARGE_MAX_BYTES = std::size_t{1} << 31;  // a longest line's block
-constexpr std::size_t LARGE_CLASSES = (31 - LARGE_FIRST_POWER) << LARGE_SPLIT_BITS;
+constexpr int LARGE_LAST_POWER = 32;  // past a longest line's block
+constexpr std::size_t LARGE_MAX_BYTES = std::size_t{1} << LARGE_LAST_POWER;
+constexpr std::size_t LARGE_CLASSES = (LARGE_LAST_POWER - LARGE_FIRST_POWER) << LARGE_SPLIT_BITS;
 constexpr std::size_t CHUNK_BYTES = std::size_t{2} << 20;  // one huge page
 constexpr std::size_t PAGE_BYTES = 4096;
 // Freed blocks at least this large give their pages back to the kernel.
 constexpr std::size_t RETURN_PAGES_BYTES = 64 * 1024;
-// A link has 31 bits of 4-byte units; less than a minimum is not worth having.
-constexpr std::size_t RANGE_MAX_BYTES = (std::size_t{1} << 31) * STEP;
+// A link has 32 bits of 4-byte units; less than a minimum is not worth having.
+constexpr std::size_t RANGE_MAX_BYTES = (std::size_t{1} << 32) * STEP;
 constexpr std::size_t RANGE_MIN_BYTES = std::size_t{16} << 20;
 
-static_assert(LARGE_MAX_BYTES >= sizeof(Line) + 4 + LINE_MAX_LENGTH);
+static_assert(LARGE_MAX_BYTES >= Line::FULL_HEAD_BYTES + std::size_t{LINE_MAX_LENGTH});
 
 // Allocator-private, like the system allocator's own arenas: it outlives any reset
 // of the editor's state, since lines may be released after it.
@@ -99,7 +100,7 @@ uint32_t& free_head(std::size_t block_bytes) {
 
 uint32_t offset_of(const char* block) { return static_cast<uint32_t>((block - pool.base) / STEP); }
 
-// Takes the largest range the system grants (a link reaches at most 8 GB), leaving
+// Takes the largest range the system grants (a link reaches at most 16 GB), leaving
 // half of any address-space limit to the rest of the editor.
 bool reserve() {
     if (pool.base) return true;
@@ -184,18 +185,42 @@ std::size_t line_pool_block_bytes(std::size_t bytes) {
     return rounded;
 }
 
-void* line_pool_alloc(std::size_t bytes) {
+// Past the fast path: large blocks, fresh chunks, the test hooks and shedding undo
+// history.
+static void* alloc_slow(std::size_t bytes) {
     if (bytes > LARGE_MAX_BYTES) return nullptr;
     std::size_t block_bytes = line_pool_block_bytes(bytes);
     for (;;) {
-        // The hook's usual answer is found inline: this runs once for every line read.
-        if (text_state.memory_fail_count == 0 || !memory_attempt_fails()) {
+        if (!memory_attempt_fails()) {
             if (void* block = take(block_bytes, bytes)) return block;
             // Shedding undo history cannot make a range too small for the block larger.
             if (pool.refused || (pool.base && block_bytes > pool.bytes - STEP)) return nullptr;
         }
         if (!memory_reclaim()) return nullptr;
     }
+}
+
+void* line_pool_alloc(std::size_t bytes) {
+    // Inline, the common case: this runs once for every line read.
+    if (bytes <= LINE_POOL_MAX_BYTES && text_state.memory_fail_count == 0 && pool.room == SIZE_MAX) {
+        std::size_t block_bytes = bytes <= STEP ? STEP : (bytes + STEP - 1) & ~(STEP - 1);
+        uint32_t& head = pool.small_free[block_bytes / STEP];
+        if (head) {
+            char* block = pool.base + std::size_t{head} * STEP;
+            unpoison(block, sizeof head);
+            std::memcpy(&head, block, sizeof head);
+            poison(block, sizeof head);
+            unpoison(block, bytes);
+            return block;
+        }
+        if (pool.top && block_bytes <= static_cast<std::size_t>(pool.committed - pool.top)) {
+            char* block = pool.top;
+            pool.top += block_bytes;
+            unpoison(block, bytes);
+            return block;
+        }
+    }
+    return alloc_slow(bytes);
 }
 
 void line_pool_free(void* block, std::size_t bytes) {
@@ -207,6 +232,14 @@ void line_pool_free(void* block, std::size_t bytes) {
         auto first = (reinterpret_cast<std::uintptr_t>(at) + sizeof(uint32_t) + PAGE_BYTES - 1) & ~(PAGE_BYTES - 1);
         auto last = (reinterpret_cast<std::uintptr_t>(at) + block_bytes) & ~(PAGE_BYTES - 1);
         if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+    }
+    if (at + block_bytes == pool.top) {
+        // The newest block: the bump pointer takes it back, so a buffer released from
+        // its end leaves the range to be filled in order again.
+        poison(at, block_bytes);
+        pool.top = at;
+        if (pool.room != SIZE_MAX) pool.room += block_bytes;
+        return;
     }
     push_free(at, block_bytes);
 }
