@@ -209,6 +209,9 @@ void* line_pool_alloc(std::size_t bytes) {
             char* block = pool.base + std::size_t{head} * STEP;
             unpoison(block, sizeof head);
             std::memcpy(&head, block, sizeof head);
+            // Lines are mostly taken one after another: fetching the next block now
+            // keeps the next line from waiting on memory.
+            if (head) __builtin_prefetch(pool.base + std::size_t{head} * STEP, 1);
             poison(block, sizeof head);
             unpoison(block, bytes);
             return block;
@@ -216,6 +219,7 @@ void* line_pool_alloc(std::size_t bytes) {
         if (pool.top && block_bytes <= static_cast<std::size_t>(pool.committed - pool.top)) {
             char* block = pool.top;
             pool.top += block_bytes;
+            __builtin_prefetch(pool.top + 256, 1);
             unpoison(block, bytes);
             return block;
         }
