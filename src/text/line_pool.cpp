@@ -55,7 +55,7 @@ struct Pool {
     bool refused = false;      // no range could be had
     char* top = nullptr;       // start of the part never handed out
     char* committed = nullptr; // end of the readable and writable part
-    std::size_t room = SIZE_MAX;  // test hook: bytes still allowed past top
+    std::size_t room = SIZE_MAX;  // test hook: bytes still allowed
     // Per class: the first freed block (offset in steps, 0: none), each linked to the
     // next through its first 4 bytes.
     std::array<uint32_t, SMALL_CLASSES> small_free{};
@@ -153,26 +153,40 @@ void push_free(char* block, std::size_t block_bytes) {
     head = offset_of(block);
 }
 
-// One attempt at a block of `block_bytes` for `wanted` bytes (only those become
-// addressable); nullptr when the range has no room or no memory could be committed.
-void* take(std::size_t block_bytes, std::size_t wanted) {
-    uint32_t& head = free_head(block_bytes);
-    if (head) {
-        char* block = pool.base + std::size_t{head} * STEP;
-        unpoison(block, sizeof head);
-        std::memcpy(&head, block, sizeof head);
-        poison(block, sizeof head);
-        unpoison(block, wanted);
-        return block;
-    }
+// The first block of a non-empty free list, taken off it; `wanted` bytes of it
+// become addressable.
+char* pop_free(uint32_t& head, std::size_t wanted) {
+    char* block = pool.base + std::size_t{head} * STEP;
+    unpoison(block, sizeof head);
+    std::memcpy(&head, block, sizeof head);
+    // Lines are mostly taken one after another: fetching the next block now keeps
+    // the next line from waiting on memory.
+    if (head) __builtin_prefetch(pool.base + std::size_t{head} * STEP, 1);
+    poison(block, sizeof head);
+    unpoison(block, wanted);
+    return block;
+}
+
+// The next `block_bytes` of the range, or nullptr when it has no room or no memory
+// could be committed.
+char* bump(std::size_t block_bytes, std::size_t wanted) {
     if (!reserve()) return nullptr;
     std::size_t left = static_cast<std::size_t>(pool.base + pool.bytes - pool.top);
-    if (block_bytes > left || block_bytes > pool.room) return nullptr;
-    if (!commit(pool.top + block_bytes)) return nullptr;
+    if (block_bytes > left || !commit(pool.top + block_bytes)) return nullptr;
     char* block = pool.top;
     pool.top += block_bytes;
-    if (pool.room != SIZE_MAX) pool.room -= block_bytes;
+    __builtin_prefetch(pool.top + 256, 1);
     unpoison(block, wanted);
+    return block;
+}
+
+// One attempt at a block of `block_bytes` for `wanted` bytes (only those become
+// addressable).
+void* take(std::size_t block_bytes, std::size_t wanted) {
+    if (block_bytes > pool.room) return nullptr;
+    uint32_t& head = free_head(block_bytes);
+    char* block = head ? pop_free(head, wanted) : bump(block_bytes, wanted);
+    if (block && pool.room != SIZE_MAX) pool.room -= block_bytes;
     return block;
 }
 
@@ -205,17 +219,7 @@ void* line_pool_alloc(std::size_t bytes) {
     if (bytes <= LINE_POOL_MAX_BYTES && text_state.memory_fail_count == 0 && pool.room == SIZE_MAX) {
         std::size_t block_bytes = bytes <= STEP ? STEP : (bytes + STEP - 1) & ~(STEP - 1);
         uint32_t& head = pool.small_free[block_bytes / STEP];
-        if (head) {
-            char* block = pool.base + std::size_t{head} * STEP;
-            unpoison(block, sizeof head);
-            std::memcpy(&head, block, sizeof head);
-            // Lines are mostly taken one after another: fetching the next block now
-            // keeps the next line from waiting on memory.
-            if (head) __builtin_prefetch(pool.base + std::size_t{head} * STEP, 1);
-            poison(block, sizeof head);
-            unpoison(block, bytes);
-            return block;
-        }
+        if (head) return pop_free(head, bytes);
         if (pool.top && block_bytes <= static_cast<std::size_t>(pool.committed - pool.top)) {
             char* block = pool.top;
             pool.top += block_bytes;
@@ -242,7 +246,6 @@ void line_pool_free(void* block, std::size_t bytes) {
         // its end leaves the range to be filled in order again.
         poison(at, block_bytes);
         pool.top = at;
-        if (pool.room != SIZE_MAX) pool.room += block_bytes;
         return;
     }
     push_free(at, block_bytes);

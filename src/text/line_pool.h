@@ -31,6 +31,6 @@ struct LinePoolRange {
     std::size_t bytes;
 };
 LinePoolRange line_pool_range();
-// Test hook: at most `bytes` more of the range are handed out (blocks on the free
-// lists still serve); SIZE_MAX lifts the limit.
+// Test hook: at most `bytes` more are handed out, as if the range were that full;
+// SIZE_MAX lifts the limit.
 void line_pool_limit_room(std::size_t bytes);

@@ -67,7 +67,7 @@ TEST_F(LinePoolTest, MixedSizesAcrossThePoolLimitKeepTheirText) {
 TEST_F(LinePoolTest, ReleasedBlockServesTheNextLineOfItsClass) {
     Line* first = line_alloc(59);
     line_release(first);
-    Line* again = line_alloc(60);  // the same 8-byte class
+    Line* again = line_alloc(60);  // the same 4-byte class
     EXPECT_EQ(again, first);
     line_release(again);
 }
