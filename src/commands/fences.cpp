@@ -66,7 +66,7 @@ template <typename F> bool scan_c_quotes(const Line* line, int32_t end, F fn) {
 
 // Whether a fence at this offset is inside a string, a literal or a comment.
 bool quoted_at(const FencePlace& at) {
-    return scan_c_quotes(at.line, std::min(at.offset, at.line->used), [](int32_t, bool) {});
+    return scan_c_quotes(at.line, std::min<int32_t>(at.offset, at.line->used), [](int32_t, bool) {});
 }
 
 // The quoted bytes of the line last asked about.
@@ -179,7 +179,7 @@ int flash_matching_fence(int c) {
     Window* w = window_state.current_window;
     FencePlace typed{w->dot_line, w->dot_offset};
     // Only a partner on the screen is shown: the search stops above the top line.
-    const Line* limit = w->top_line ? w->top_line->prev : nullptr;
+    const Line* limit = w->top_line ? static_cast<const Line*>(w->top_line->prev) : nullptr;
     FencePlace found;
     if (!step(typed, -1) || char_at(typed) != c || !find_opening_fence(typed, c, limit, found)) return TRUE;
     Line* saved_line = w->dot_line;

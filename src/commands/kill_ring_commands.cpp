@@ -47,7 +47,7 @@ int cmd_yank(int, int n) {
     }
     if (text_state.yankflag) {
         cw->dot_line = before->next;
-        cw->dot_offset = std::min(offset, cw->dot_line->used);
+        cw->dot_offset = std::min<int32_t>(offset, cw->dot_line->used);
         cw->flags |= WIN_MOVED;
     }
     core_state.this_flag |= CF_YANK;

@@ -58,7 +58,7 @@ int cmd_fill_paragraph(int, int) {
     int64_t dot_index = -1;
     try {
         for (Line* l = start; l != end && l != header; l = l->next) {
-            if (l == dot_line) dot_index = static_cast<int64_t>(old_text.size()) + std::min(dot_offset, l->used);
+            if (l == dot_line) dot_index = static_cast<int64_t>(old_text.size()) + std::min<int32_t>(dot_offset, l->used);
             old_text.append(l->view());
             old_text += PARAGRAPH_BREAK;
         }

@@ -35,7 +35,7 @@ TagReturn current_place() {
 void move_dot_to(int32_t line, int32_t offset) {
     cmd_goto_line(TRUE, std::max(line, 1));
     Window* w = window_state.current_window;
-    w->dot_offset = std::clamp(offset, 0, w->dot_line->used);
+    w->dot_offset = std::clamp<int32_t>(offset, 0, w->dot_line->used);
 }
 
 int go_back_to(const TagReturn& place) {
@@ -61,7 +61,7 @@ std::string word_at_dot() {
     const Window* w = window_state.current_window;
     const Line* l = w->dot_line;
     if (l == w->buffer->header_line) return {};
-    int32_t start = std::min(w->dot_offset, l->used), end = start;
+    int32_t start = std::min<int32_t>(w->dot_offset, l->used), end = start;
     while (start > 0 && is_word_char(l->at(start - 1))) --start;
     while (end < l->used && is_word_char(l->at(end))) ++end;
     std::string word(l->view().substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));

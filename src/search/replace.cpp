@@ -90,7 +90,7 @@ void return_to(const StartPosition& start) {
     Line* l = b->header_line->next;
     for (int32_t k = 1; k < start.line_number && l != b->header_line; ++k) l = l->next;
     w->dot_line = l;
-    w->dot_offset = std::min(start.offset, l->used);
+    w->dot_offset = std::min<int32_t>(start.offset, l->used);
     w->flags |= WIN_MOVED;
 }
 

@@ -38,11 +38,12 @@ void release_text(Buffer* buffer) {
             }
         }
     }
-    Line* line = header->next;
+    // From the end: the pool takes lines read in order back most cheaply that way.
+    Line* line = header->prev;
     while (line != header) {
-        Line* next = line->next;
+        Line* prev = line->prev;
         line_release(line);
-        line = next;
+        line = prev;
     }
     header->next = header->prev = header;
     buffer->cached_line = nullptr;

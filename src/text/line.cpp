@@ -2,6 +2,7 @@
 // buffer-changed bookkeeping, list-buffer appends and line numbers.
 #include "text/line.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -18,29 +19,71 @@ bool line_too_long(int64_t length) {
     return true;
 }
 
-Line* line_alloc_capacity(int32_t capacity) {
-    if (capacity < 0) capacity = 0;
-    void* block = line_pool_alloc(sizeof(Line) + static_cast<size_t>(capacity));
+// A fresh self-linked record for `length` bytes of text, in the full form when it
+// has room to grow or is long; nullptr after "%Out of memory".
+static Line* new_record(int32_t length, int32_t capacity) {
+    bool full = capacity > length || length > LineLength::SHORT_MAX;
+    size_t bytes = (full ? Line::FULL_HEAD_BYTES : sizeof(Line)) + static_cast<size_t>(capacity);
+    void* block = line_pool_alloc(bytes);
     if (!block) {
         force_message("%Out of memory");
         return nullptr;
     }
     Line* line = static_cast<Line*>(block);
-    line->next = line->prev = line;
-    line->size = capacity;
-    line->used = 0;
+    auto self = static_cast<uint32_t>(static_cast<size_t>(static_cast<char*>(block) - line_range_base) / 4);
+    line->next.set_raw(self);
+    line->prev.set_raw(self);
+    if (full) {
+        line->used.code = LineLength::FULL;
+        char* words = reinterpret_cast<char*>(line) + sizeof(Line);
+        std::memcpy(words, &length, sizeof length);
+        std::memcpy(words + 4, &capacity, sizeof capacity);
+    } else {
+        line->used.code = static_cast<uint16_t>(length);
+    }
     return line;
 }
+
+Line* line_alloc_capacity(int32_t capacity) { return new_record(0, std::max(capacity, 0)); }
 
 Line* line_alloc(int32_t used) {
-    Line* line = line_alloc_capacity(used);
-    if (line) line->used = line->size;
-    return line;
+    used = std::max(used, 0);
+    return new_record(used, used);
 }
 
-// The block's class follows from the capacity, which never changes after allocation.
+static size_t block_request(const Line* line) {
+    if (line->used.is_full()) return Line::FULL_HEAD_BYTES + static_cast<size_t>(line->capacity());
+    return sizeof(Line) + static_cast<size_t>(line->used) + (line->used.code & LineLength::SLACK ? 4 : 0);
+}
+
+// The block's class follows from the stored capacity, or from the length of a line
+// without one (line_set_used keeps that class).
 void line_release(Line* line) {
-    if (line) line_pool_free(line, sizeof(Line) + static_cast<size_t>(line->size));
+    if (line) line_pool_free(line, block_request(line));
+}
+
+void line_set_used(Line* line, int32_t used) {
+    if (line->used.is_full()) {
+        line->used = used;
+        return;
+    }
+    size_t block = line_pool_block_bytes(block_request(line));
+    size_t exact = sizeof(Line) + static_cast<size_t>(used);
+    if (line_pool_block_bytes(exact) == block) {
+        line->used.code = static_cast<uint16_t>(used);
+    } else if (line_pool_block_bytes(exact + 4) == block) {
+        line->used.code = static_cast<uint16_t>(used | LineLength::SLACK);
+    } else {
+        // The length no longer tells the block: the line takes the full form, whose
+        // capacity is the rest of the block.
+        line_pool_extend(line, block);
+        char* text = reinterpret_cast<char*>(line);
+        std::memmove(text + Line::FULL_HEAD_BYTES, text + sizeof(Line), static_cast<size_t>(used));
+        auto capacity = static_cast<int32_t>(block - Line::FULL_HEAD_BYTES);
+        std::memcpy(text + Line::FULL_HEAD_BYTES - 4, &capacity, sizeof capacity);
+        line->used.code = LineLength::FULL;
+        line->used = used;
+    }
 }
 
 void line_unlink(Line* line) {

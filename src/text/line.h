@@ -4,7 +4,9 @@
 // saved dot and marks, sets those views' update flags, marks the buffer changed and
 // records undo. A VIEW-mode buffer is refused with a message (and view_refusals).
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -18,21 +20,87 @@ constexpr int32_t LINE_MAX_LENGTH = 0x7FFFFFF0;
 // undo record: a carriage return.
 constexpr char LINE_BREAK = 0x0D;
 
+// Every line record lives in one address range reserved by the line pool, so a link
+// to a line is a 32-bit offset into it in 4-byte units (0: none) instead of a pointer.
+extern char* line_range_base;
+
+struct Line;
+
+// A link between lines; it reads and assigns as a Line*. Only 2-aligned, so the
+// record packs in 10 bytes.
+struct LineLink {
+    uint16_t half[2];
+    uint32_t raw() const {
+        uint32_t value;
+        std::memcpy(&value, half, sizeof value);
+        return value;
+    }
+    void set_raw(uint32_t value) { std::memcpy(half, &value, sizeof value); }
+    operator Line*() const {
+        uint32_t at = raw();
+        return at ? reinterpret_cast<Line*>(line_range_base + std::size_t{at} * 4) : nullptr;
+    }
+    Line* operator->() const { return *this; }
+    LineLink& operator=(Line* line) {
+        set_raw(line ? static_cast<uint32_t>(
+                           static_cast<std::size_t>(reinterpret_cast<char*>(line) - line_range_base) / 4)
+                     : 0);
+        return *this;
+    }
+};
+
+// The length of a line's text; it reads and assigns as an int32_t. A line of at most
+// SHORT_MAX bytes without room to grow keeps it in 2 bytes (the top bit: its block
+// is 4 bytes longer than the length tells, after a deletion). Any other line has
+// FULL there, then its length and capacity in 4 bytes each; so this is never copied
+// on its own.
+struct LineLength {
+    static constexpr uint16_t FULL = 0xFFFF;
+    static constexpr uint16_t SLACK = 0x8000;
+    static constexpr int32_t SHORT_MAX = 0x7FFE;
+    uint16_t code;
+    LineLength() = default;
+    LineLength(const LineLength&) = delete;
+    bool is_full() const { return code == FULL; }
+    operator int32_t() const {
+        if (!is_full()) return code & ~SLACK;
+        int32_t length;
+        std::memcpy(&length, reinterpret_cast<const char*>(this) + sizeof code, sizeof length);
+        return length;
+    }
+    LineLength& operator=(int32_t length) {
+        if (!is_full()) code = static_cast<uint16_t>((code & SLACK) | length);
+        else std::memcpy(reinterpret_cast<char*>(this) + sizeof code, &length, sizeof length);
+        return *this;
+    }
+    LineLength& operator=(const LineLength& other) { return *this = static_cast<int32_t>(other); }
+    LineLength& operator+=(int32_t n) { return *this = static_cast<int32_t>(*this) + n; }
+    LineLength& operator-=(int32_t n) { return *this = static_cast<int32_t>(*this) - n; }
+};
+
 // One line of a buffer's circular list through its header line. The text is stored
-// inline after the record; size and used are 32-bit, so lines are not limited to
-// 32767 bytes.
+// inline after the record (and, in the full form, the length and capacity); lines
+// are not limited to 32767 bytes. A line read or made at its exact length stores no
+// capacity: it is `used`.
 struct Line {
-    Line* next;     // neighbour in the circular list
-    Line* prev;
-    int32_t size;   // capacity of the text in bytes
-    int32_t used;   // bytes of text, 0 <= used <= size
-    char* text() { return reinterpret_cast<char*>(this + 1); }
-    const char* text() const { return reinterpret_cast<const char*>(this + 1); }
+    LineLink next;  // neighbour in the circular list
+    LineLink prev;
+    LineLength used;  // bytes of text, 0 <= used <= capacity()
+    static constexpr std::size_t FULL_HEAD_BYTES = 18;
+    int32_t capacity() const {
+        if (!used.is_full()) return used;
+        int32_t room;
+        std::memcpy(&room, reinterpret_cast<const char*>(this) + FULL_HEAD_BYTES - 4, sizeof room);
+        return room;
+    }
+    char* text() { return reinterpret_cast<char*>(this) + (used.is_full() ? FULL_HEAD_BYTES : sizeof(Line)); }
+    const char* text() const { return const_cast<Line*>(this)->text(); }
     std::string_view view() const { return {text(), static_cast<size_t>(used)}; }
     unsigned char at(int32_t i) const { return static_cast<unsigned char>(text()[i]); }
 };
+static_assert(sizeof(Line) == 10 && alignof(Line) == 2);
 
-// A new unlinked line with size = used = the count; nullptr after "%Out of memory".
+// A new unlinked line with capacity = used = the count; nullptr after "%Out of memory".
 Line* line_alloc(int32_t used);
 // Releases an unlinked line's memory only (no fix-up).
 void line_release(Line* line);

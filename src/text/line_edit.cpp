@@ -75,7 +75,7 @@ int insert_run(int32_t n, int c, const char* run, int32_t room = 0) {
     if (o < 0 || o > line->used) o = std::clamp<int32_t>(o, 0, line->used);
     if (line_too_long(int64_t{line->used} + n)) return FALSE;
     Line* target = line;
-    if (line->used + n > line->size) {
+    if (line->used + n > line->capacity()) {
         int64_t needed = int64_t{line->used} + std::max(n, room);
         target = line_alloc_capacity(line_round_capacity(needed, line->used));
         if (!target) return FALSE;
@@ -159,7 +159,7 @@ int join_lines(bool& removed) {
     }
     if (line_too_long(int64_t{l->used} + m->used)) return FALSE;
     int32_t old_used = l->used;
-    if (l->size - l->used >= m->used) {
+    if (l->capacity() - l->used >= m->used) {
         record_join();
         int32_t n = line_number(b, l);
         std::memcpy(l->text() + l->used, m->text(), static_cast<size_t>(m->used));
@@ -178,7 +178,7 @@ int join_lines(bool& removed) {
         removed = true;
         return TRUE;
     }
-    Line* joined = line_alloc_capacity(l->used + m->used);
+    Line* joined = line_alloc(l->used + m->used);
     if (!joined) return FALSE;
     record_join();
     int32_t n = line_number(b, l);
@@ -245,14 +245,13 @@ int insert_newline() {
     View* cw = text_state.current_view;
     Line* l = cw->dot_line;
     int32_t o = std::clamp<int32_t>(cw->dot_offset, 0, l->used);
-    Line* first = line_alloc_capacity(o);
+    Line* first = line_alloc(o);
     if (!first) return FALSE;
     record_undo_char(UNDO_INSC, 1, LINE_BREAK);
     line_changed(WIN_REDRAW);
     std::memcpy(first->text(), l->text(), static_cast<size_t>(o));
-    first->used = o;
     std::memmove(l->text(), l->text() + o, static_cast<size_t>(l->used - o));
-    l->used -= o;
+    line_set_used(l, l->used - o);
     line_link_before_in(b, first, l);
     line_move_top_lines(b, l, first);
     line_for_each_position(b, [&](Line*& p, int32_t& offset, bool) {
@@ -297,7 +296,7 @@ int delete_chars(long n, bool to_kill) {
         }
         record_undo(UNDO_DSTR, chunk, l->text() + o);
         std::memmove(l->text() + o, l->text() + o + chunk, static_cast<size_t>(l->used - o - chunk));
-        l->used -= chunk;
+        line_set_used(l, l->used - chunk);
         fix_deleted_span(b, l, o, chunk);
         keep_boundaries(b, l);
         n -= chunk;
@@ -330,7 +329,7 @@ int delete_chars(long n, bool to_kill) {
         record_undo(UNDO_DSTR, chunk, l->text() + s);
         cw->dot_offset = o;
         std::memmove(l->text() + s, l->text() + o, static_cast<size_t>(l->used - o));
-        l->used -= chunk;
+        line_set_used(l, l->used - chunk);
         fix_deleted_span(b, l, s, chunk);
         keep_boundaries(b, l);
         n += chunk;

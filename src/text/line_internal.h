@@ -24,8 +24,11 @@ inline int32_t line_round_capacity(int64_t needed, int64_t used = 0) {
 // True (after "%Line too long") when a line of this length may not be made.
 bool line_too_long(int64_t length);
 // A new unlinked line of the given capacity with used 0; nullptr after "%Out of memory".
-// Its size never changes afterwards: line_release finds the pool class from it.
+// Its capacity never changes afterwards: line_release finds the pool class from it.
 Line* line_alloc_capacity(int32_t capacity);
+// Shortens a line's text to `used` bytes (already moved into place). A line that
+// stored no capacity may start to, so its text may move: take text() afterwards.
+void line_set_used(Line* line, int32_t used);
 void line_unlink(Line* line);
 
 // The cache of buffer b now knows `line` has `number`.

@@ -67,7 +67,7 @@ void check_buffers() {
         Line* l = header;
         do {
             if (l->next->prev != l || l->prev->next != l) std::abort();
-            if (l->used < 0 || l->used > l->size) std::abort();
+            if (l->used < 0 || l->used > l->capacity()) std::abort();
             l = l->next;
         } while (l != header);
     }

@@ -20,11 +20,11 @@ TEST_F(LineEditTest, TypingGrowsLineInSixteenByteSteps) {
     ASSERT_EQ(cur_window()->dot_line, cur_buffer()->header_line);
     ASSERT_EQ(insert_chars(1, 'a'), TRUE);
     Line* first = line_at(1);
-    EXPECT_EQ(first->size, 16);
+    EXPECT_EQ(first->capacity(), 16);
     for (int i = 0; i < 15; ++i) ASSERT_EQ(insert_chars(1, 'a'), TRUE);
     EXPECT_EQ(line_at(1), first);  // 16 bytes still fit
     ASSERT_EQ(insert_chars(1, 'b'), TRUE);
-    EXPECT_EQ(line_at(1)->size, 32);
+    EXPECT_EQ(line_at(1)->capacity(), 32);
     EXPECT_EQ(current_text(), std::string(16, 'a') + "b\n");
     EXPECT_EQ(cur_window()->dot_line, line_at(1));
     EXPECT_EQ(cur_window()->dot_offset, 17);
@@ -49,14 +49,14 @@ TEST_F(LineEditTest, LongLineGrowsInProportionToItsLength) {
 
 TEST_F(LineEditTest, ExactCapacityForSplitJoinAndAppend) {
     set_current_text("abcdef\nxy");
-    EXPECT_EQ(line_at(1)->size, 6);  // appended
+    EXPECT_EQ(line_at(1)->capacity(), 6);  // appended
     place_dot(1, 2);
     ASSERT_EQ(insert_newline(), TRUE);
-    EXPECT_EQ(line_at(1)->size, 2);
+    EXPECT_EQ(line_at(1)->capacity(), 2);
     place_dot(2, 4);
     ASSERT_EQ(delete_chars(1, false), TRUE);  // "cdef" joins "xy" in its own room
     EXPECT_EQ(current_text(), "ab\ncdefxy\n");
-    EXPECT_EQ(line_at(2)->size, 6);
+    EXPECT_EQ(line_at(2)->capacity(), 6);
 }
 
 TEST_F(LineEditTest, OtherWindowDotAtInsertionPointStaysBefore) {

@@ -26,7 +26,7 @@ protected:
 
 // Fills a line with a pattern of its own, so any overlap with another shows.
 void stamp(Line* line, int seed) {
-    line->used = line->size;
+    line->used = line->capacity();
     for (int32_t i = 0; i < line->used; ++i) line->text()[i] = static_cast<char>(seed * 31 + i);
 }
 bool stamped(const Line* line, int seed) {
@@ -67,7 +67,7 @@ TEST_F(LinePoolTest, MixedSizesAcrossThePoolLimitKeepTheirText) {
 TEST_F(LinePoolTest, ReleasedBlockServesTheNextLineOfItsClass) {
     Line* first = line_alloc(59);
     line_release(first);
-    Line* again = line_alloc(60);  // the same 8-byte class
+    Line* again = line_alloc(60);  // the same 4-byte class
     EXPECT_EQ(again, first);
     line_release(again);
 }
