@@ -18,6 +18,7 @@
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text/line_internal.h"
+#include "text/line_pool.h"
 #include "text/undo.h"
 
 namespace {
@@ -26,6 +27,9 @@ struct ReadResult {
     FileStatus status = FILE_END;  // what ended the loop
     int64_t count = 0;             // lines read
 };
+
+// Files from this size on have the memory of their lines prepared while they are read.
+constexpr int64_t PREPARE_READ_BYTES = int64_t{8} << 20;
 
 // Reads the open file's lines and links each, in order, before `before` in b.
 ReadResult read_lines_before(Buffer* b, Line* before) {
@@ -118,6 +122,8 @@ int read_file_into_buffer(const std::string& file_name) {
     } else {
         write_message("[Reading file]");
         FileIdentity opened = file_state.opened;
+        // Its lines take at least its size (every line costs more than its line end).
+        if (opened.size >= PREPARE_READ_BYTES) line_pool_expect(static_cast<size_t>(opened.size));
         ReadResult read = read_lines_before(buffer, buffer->header_line);
         file_close();
         if (report_transfer(read, "Read", backup_note(file_name))) buffer->flags |= BF_TRUNCATED;

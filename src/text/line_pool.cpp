@@ -9,6 +9,8 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "text/buffer.h"
 #include "text/line.h"
@@ -27,6 +29,10 @@
 #endif
 
 char* line_range_base = nullptr;
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23  // Linux 5.14; older kernels refuse it, which only costs speed
+#endif
 
 namespace {
 
@@ -123,7 +129,9 @@ bool reserve() {
         pool.bytes = want;
         pool.top = pool.base + STEP;  // offset 0 stands for no line
         pool.committed = pool.base;
-        madvise(pool.base, want, MADV_HUGEPAGE);  // a hint: small pages do as well
+        // A hint (small pages do as well), from the second chunk on: a small file's
+        // lines should not cost a whole huge page, zeroed, at start-up.
+        madvise(pool.base + CHUNK_BYTES, want - CHUNK_BYTES, MADV_HUGEPAGE);
         line_range_base = pool.base;
         return true;
     }
@@ -256,3 +264,28 @@ void line_pool_extend(void* block, std::size_t bytes) { unpoison(block, bytes); 
 LinePoolRange line_pool_range() { return {pool.base, pool.bytes}; }
 
 void line_pool_limit_room(std::size_t bytes) { pool.room = bytes; }
+
+void line_pool_expect(std::size_t bytes) {
+    if (!reserve()) return;
+    std::size_t left = static_cast<std::size_t>(pool.base + pool.bytes - pool.top);
+    char* end = pool.top + std::min(bytes, left);
+    auto chunk_of = [](const char* at) {
+        return pool.base + (static_cast<std::size_t>(at - pool.base) & ~(CHUNK_BYTES - 1));
+    };
+    // Whole chunks past the one in use; the last, partly used one is left to faults.
+    char* from = chunk_of(pool.top) + CHUNK_BYTES;
+    char* to = chunk_of(end);
+    if (to <= from || !commit(to)) return;
+    // The kernel zeroes every page it gives: on another core, that work is done while
+    // this one reads. The thread touches no memory itself (the kernel fills the page
+    // tables), so the pool is never shared; a chunk reached first is faulted in here.
+    try {
+        std::thread([from, to] {
+            for (char* at = from; at < to; at += CHUNK_BYTES) {
+                if (madvise(at, CHUNK_BYTES, MADV_POPULATE_WRITE) != 0) return;
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread: the pages come one fault at a time, as without the hint.
+    }
+}

@@ -25,6 +25,10 @@ std::size_t line_pool_block_bytes(std::size_t bytes);
 // block may grow into its rounding.
 void line_pool_extend(void* block, std::size_t bytes);
 
+// A hint before `bytes` of lines are allocated one after another (a large file is
+// read): the pages they will take are filled in beforehand, in parallel.
+void line_pool_expect(std::size_t bytes);
+
 // The reserved range (base nullptr before the first block or when none was granted).
 struct LinePoolRange {
     char* base;

@@ -64,6 +64,28 @@ TEST_F(LinePoolTest, MixedSizesAcrossThePoolLimitKeepTheirText) {
     }
 }
 
+TEST_F(LinePoolTest, PreparedMemoryServesLinesAsAnyOther) {
+    // The pages are filled in by another thread while these lines are written.
+    line_pool_expect(std::size_t{24} << 20);
+    line_pool_expect(SIZE_MAX);  // more than the range holds: a hint, nothing breaks
+    std::vector<Line*> lines;
+    for (int i = 0; i < 300000; ++i) {
+        Line* line = line_alloc_capacity(40 + i % 50);
+        ASSERT_NE(line, nullptr) << i;
+        stamp(line, i);
+        lines.push_back(line);
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        ASSERT_TRUE(stamped(lines[i], static_cast<int>(i))) << i;
+        line_release(lines[i]);
+    }
+    // The test hook still limits what is handed out.
+    line_pool_limit_room(0);
+    line_pool_expect(std::size_t{8} << 20);
+    EXPECT_EQ(line_alloc_capacity(static_cast<int32_t>(LINE_POOL_MAX_BYTES) * 3), nullptr);
+    line_pool_limit_room(SIZE_MAX);
+}
+
 TEST_F(LinePoolTest, ReleasedBlockServesTheNextLineOfItsClass) {
     Line* first = line_alloc(59);
     line_release(first);
