@@ -1,6 +1,8 @@
 // The line pool: bump allocation through one reserved range, per-class free lists.
 #include "text/line_pool.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 
@@ -279,6 +281,11 @@ void line_pool_expect(std::size_t bytes) {
     // The kernel zeroes every page it gives: on another core, that work is done while
     // this one reads. The thread touches no memory itself (the kernel fills the page
     // tables), so the pool is never shared; a chunk reached first is faulted in here.
+    // The thread starts with every signal blocked, so the editor's handlers always
+    // run on the editor's own thread.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
     try {
         std::thread([from, to] {
             for (char* at = from; at < to; at += CHUNK_BYTES) {
@@ -288,4 +295,5 @@ void line_pool_expect(std::size_t bytes) {
     } catch (const std::system_error&) {
         // No thread: the pages come one fault at a time, as without the hint.
     }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
