@@ -35,9 +35,9 @@ static Line* new_record(int32_t length, int32_t capacity) {
     line->prev.set_raw(self);
     if (full) {
         line->used.code = LineLength::FULL;
-        char* words = reinterpret_cast<char*>(line) + sizeof(Line);
-        std::memcpy(words, &length, sizeof length);
-        std::memcpy(words + 4, &capacity, sizeof capacity);
+        char* record = reinterpret_cast<char*>(line);
+        std::memcpy(record + Line::FULL_LENGTH_AT, &length, sizeof length);
+        std::memcpy(record + Line::FULL_CAPACITY_AT, &capacity, sizeof capacity);
     } else {
         line->used.code = static_cast<uint16_t>(length);
     }
@@ -53,7 +53,7 @@ Line* line_alloc(int32_t used) {
 
 static size_t block_request(const Line* line) {
     if (line->used.is_full()) return Line::FULL_HEAD_BYTES + static_cast<size_t>(line->capacity());
-    return sizeof(Line) + static_cast<size_t>(line->used) + (line->used.code & LineLength::SLACK ? 4 : 0);
+    return sizeof(Line) + static_cast<size_t>(line->used) + 4 * (line->used.code >> LineLength::SLACK_SHIFT);
 }
 
 // The block's class follows from the stored capacity, or from the length of a line
@@ -69,21 +69,21 @@ void line_set_used(Line* line, int32_t used) {
     }
     size_t block = line_pool_block_bytes(block_request(line));
     size_t exact = sizeof(Line) + static_cast<size_t>(used);
-    if (line_pool_block_bytes(exact) == block) {
-        line->used.code = static_cast<uint16_t>(used);
-    } else if (line_pool_block_bytes(exact + 4) == block) {
-        line->used.code = static_cast<uint16_t>(used | LineLength::SLACK);
-    } else {
-        // The length no longer tells the block: the line takes the full form, whose
-        // capacity is the rest of the block.
-        line_pool_extend(line, block);
-        char* text = reinterpret_cast<char*>(line);
-        std::memmove(text + Line::FULL_HEAD_BYTES, text + sizeof(Line), static_cast<size_t>(used));
-        auto capacity = static_cast<int32_t>(block - Line::FULL_HEAD_BYTES);
-        std::memcpy(text + Line::FULL_HEAD_BYTES - 4, &capacity, sizeof capacity);
-        line->used.code = LineLength::FULL;
-        line->used = used;
+    for (unsigned steps = 0; steps <= 3; ++steps) {
+        if (line_pool_block_bytes(exact + 4 * steps) == block) {
+            line->used.code = static_cast<uint16_t>(used | steps << LineLength::SLACK_SHIFT);
+            return;
+        }
     }
+    // The length no longer tells the block: the line takes the full form, whose
+    // capacity is the rest of the block (at least 16 bytes past the length).
+    line_pool_extend(line, block);
+    char* text = reinterpret_cast<char*>(line);
+    std::memmove(text + Line::FULL_HEAD_BYTES, text + sizeof(Line), static_cast<size_t>(used));
+    auto capacity = static_cast<int32_t>(block - Line::FULL_HEAD_BYTES);
+    std::memcpy(text + Line::FULL_CAPACITY_AT, &capacity, sizeof capacity);
+    line->used.code = LineLength::FULL;
+    line->used = used;
 }
 
 void line_unlink(Line* line) {

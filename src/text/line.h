@@ -50,14 +50,16 @@ struct LineLink {
 };
 
 // The length of a line's text; it reads and assigns as an int32_t. A line of at most
-// SHORT_MAX bytes without room to grow keeps it in 2 bytes (the top bit: its block
-// is 4 bytes longer than the length tells, after a deletion). Any other line has
-// FULL there, then its length and capacity in 4 bytes each; so this is never copied
-// on its own.
+// SHORT_MAX bytes without room to grow keeps it in 14 bits of 2 bytes, whose top two
+// bits count 4-byte steps its block is longer than the length tells (after
+// deletions). Any other line has FULL there, then (4-aligned in the record) its
+// length and capacity in 4 bytes each; so this is never copied on its own.
 struct LineLength {
     static constexpr uint16_t FULL = 0xFFFF;
-    static constexpr uint16_t SLACK = 0x8000;
-    static constexpr int32_t SHORT_MAX = 0x7FFE;
+    static constexpr uint16_t SLACK = 0xC000;
+    static constexpr int SLACK_SHIFT = 14;
+    static constexpr int32_t SHORT_MAX = 0x3FFE;
+    static constexpr std::size_t LENGTH_AT = 4;  // from the code to the full length
     uint16_t code;
     LineLength() = default;
     LineLength(const LineLength&) = delete;
@@ -65,12 +67,12 @@ struct LineLength {
     operator int32_t() const {
         if (!is_full()) return code & ~SLACK;
         int32_t length;
-        std::memcpy(&length, reinterpret_cast<const char*>(this) + sizeof code, sizeof length);
+        std::memcpy(&length, reinterpret_cast<const char*>(this) + LENGTH_AT, sizeof length);
         return length;
     }
     LineLength& operator=(int32_t length) {
         if (!is_full()) code = static_cast<uint16_t>((code & SLACK) | length);
-        else std::memcpy(reinterpret_cast<char*>(this) + sizeof code, &length, sizeof length);
+        else std::memcpy(reinterpret_cast<char*>(this) + LENGTH_AT, &length, sizeof length);
         return *this;
     }
     LineLength& operator=(const LineLength& other) { return *this = static_cast<int32_t>(other); }
@@ -86,11 +88,13 @@ struct Line {
     LineLink next;  // neighbour in the circular list
     LineLink prev;
     LineLength used;  // bytes of text, 0 <= used <= capacity()
-    static constexpr std::size_t FULL_HEAD_BYTES = 18;
+    static constexpr std::size_t FULL_LENGTH_AT = 12;
+    static constexpr std::size_t FULL_CAPACITY_AT = 16;
+    static constexpr std::size_t FULL_HEAD_BYTES = 20;
     int32_t capacity() const {
         if (!used.is_full()) return used;
         int32_t room;
-        std::memcpy(&room, reinterpret_cast<const char*>(this) + FULL_HEAD_BYTES - 4, sizeof room);
+        std::memcpy(&room, reinterpret_cast<const char*>(this) + FULL_CAPACITY_AT, sizeof room);
         return room;
     }
     char* text() { return reinterpret_cast<char*>(this) + (used.is_full() ? FULL_HEAD_BYTES : sizeof(Line)); }
@@ -99,6 +103,7 @@ struct Line {
     unsigned char at(int32_t i) const { return static_cast<unsigned char>(text()[i]); }
 };
 static_assert(sizeof(Line) == 10 && alignof(Line) == 2);
+static_assert(offsetof(Line, used) + LineLength::LENGTH_AT == Line::FULL_LENGTH_AT);
 
 // A new unlinked line with capacity = used = the count; nullptr after "%Out of memory".
 Line* line_alloc(int32_t used);

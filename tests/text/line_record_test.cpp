@@ -72,10 +72,11 @@ TEST_F(LineRecordTest, ShorteningAnExactLineKeepsItsTextAndItsBlock) {
     struct Case {
         int32_t length, kept;
     };
-    // Within the rounding, one 4-byte step less (a slack block), several steps less
-    // (room stored), to nothing; short, past the small classes and long lines.
-    const Case cases[] = {{63, 62}, {63, 59}, {63, 58}, {63, 40}, {63, 0},  {1, 0},
-                          {1100, 1099}, {1100, 1000}, {1100, 3},    {40000, 39999}, {40000, 100}};
+    // Within the rounding, one to three 4-byte steps less (a slack block), four steps
+    // and more (room stored), to nothing; short, past the small classes and long.
+    const Case cases[] = {{63, 62},     {63, 59},     {63, 55},  {63, 51},      {63, 47},     {63, 40},
+                          {63, 0},      {1, 0},       {1017, 1013}, {1100, 1099}, {1100, 1000}, {1100, 3},
+                          {16382, 100}, {40000, 39999}, {40000, 100}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.length << " -> " << c.kept);
         std::string text = pattern(c.length, c.kept);
@@ -98,7 +99,7 @@ TEST_F(LineRecordTest, ShorteningAnExactLineKeepsItsTextAndItsBlock) {
 TEST_F(LineRecordTest, EditsKeepTextAndCapacityInEveryForm) {
     // Typed into, shortened and joined: every line read back is what the edits made,
     // and no line holds more than its room.
-    const int32_t lengths[] = {0, 5, 63, 64, 1020, 1100, 32766, 32767, 40000};
+    const int32_t lengths[] = {0, 5, 63, 64, 1020, 1100, 16382, 16383, 40000};
     for (int32_t length : lengths) {
         SCOPED_TRACE(length);
         std::string text = pattern(length, 3);
