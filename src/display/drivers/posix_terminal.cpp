@@ -73,6 +73,8 @@ constexpr int MAX_TERMINAL_COLUMNS = 1000;
 // the driver still draws nothing outside a smaller terminal.
 constexpr int MIN_TERMINAL_ROWS = 3;
 constexpr int MIN_TERMINAL_COLUMNS = 10;
+// How long streamed text may pause before the screen is drawn.
+constexpr long STREAM_GRACE_NS = 300'000;
 // A write up to this size reaches the terminal in one piece (a pseudo-terminal holds
 // 4 KB at least), so the terminal draws it at once.
 constexpr size_t HIDE_CURSOR_BYTES = 4096;
@@ -122,6 +124,8 @@ struct PosixTerminal {
     KeyDecoder decoder;
     std::string keys;              // decoded key bytes not yet delivered
     size_t key_pos = 0;
+    bool streaming = false;        // the last read brought several plain characters:
+                                   //   text sent faster than typed, more is on its way
     int wake_pipe[2] = {-1, -1};   // SIGWINCH/SIGCONT self-pipe
 };
 PosixTerminal pt;
@@ -823,6 +827,8 @@ void read_input() {
         pt.keys.clear();
         pt.key_pos = 0;
     }
+    // One key may take several bytes (sequences, UTF-8): those never count.
+    pt.streaming = n >= 2 && std::none_of(buf, buf + n, [](unsigned char b) { return b == 0x1B || b >= 0x80; });
     for (ssize_t i = 0; i < n; ++i) key_decoder_feed(pt.decoder, buf[i], pt.keys);
 }
 
@@ -955,7 +961,11 @@ int pt_set_background(int colour) {
 bool pt_type_ahead() {
     if (pt.key_pos < pt.keys.size()) return true;
     pollfd fd{pt.setup.input_fd, POLLIN, 0};
-    if (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN)) read_input();
+    // Streamed text: a screen drawn between two of its characters is drawn again at
+    // once, so wait a moment (once per burst) for the next. Typed keys never wait.
+    timespec grace{0, pt.streaming ? STREAM_GRACE_NS : 0};
+    pt.streaming = false;
+    if (ppoll(&fd, 1, &grace, nullptr) > 0 && (fd.revents & POLLIN)) read_input();
     return pt.key_pos < pt.keys.size();
 }
 
