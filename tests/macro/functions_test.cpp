@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -274,7 +275,7 @@ TEST_F(MacroFunctionsTest, ServicesAreUsedOnceSet) {
 TEST_F(MacroFunctionsTest, EnvironmentFilesAndBindings) {
     setenv("OZMIN_MACRO_TEST", "from the environment", 1);
     unsetenv("OZMIN_MACRO_UNSET");
-    std::string path = testing::TempDir() + "ozmin_macro_exists";
+    std::string path = testing::TempDir() + "ozmin_macro_exists." + std::to_string(getpid());
     std::ofstream(path) << "x\n";
     expect_rows({
         {"&env OZMIN_MACRO_TEST", "from the environment"},

@@ -3,6 +3,7 @@
 // find a match are the lines grep prints, and replace-string putting brackets around
 // every match gives the text sed gives.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -84,7 +85,8 @@ const Agreement agreements[] = {
 class GrepAgreement : public EditorFixture {
 protected:
     std::string corpus = make_corpus();
-    std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "ozmin_grep_corpus.txt";
+    std::filesystem::path file = std::filesystem::path(testing::TempDir()) /
+                                 ("ozmin_grep_corpus." + std::to_string(getpid()) + ".txt");  // runs at once do not meet
     void SetUp() override {
         EditorFixture::SetUp();
         std::ofstream(file) << corpus;
