@@ -30,6 +30,12 @@ int refuse_view_edit() {
 // continuation bytes after a deleted stretch): a position left inside it moves to its
 // start. The current view's dot is the caller's: a primitive leaves it where the edit
 // puts it, and the command loop puts it on a boundary once the command is done.
+// Text joined at `at` of a line cannot make a character across the join (so every
+// position kept its boundary) when the byte now there continues no sequence.
+bool joins_cleanly(const Line* line, int32_t at) {
+    return at >= line->used || (line->at(at) & 0xC0) != 0x80;
+}
+
 void keep_boundaries(Buffer* b, Line* line, bool current_dot_too = false) {
     if (!text_state.utf8) return;
     std::string_view text = line->view();
@@ -100,7 +106,11 @@ int insert_run(int32_t n, int c, const char* run, int32_t room = 0) {
         if (offset > o || current_dot) offset += n;
     });
     if (target != line) line_release(line);
-    keep_boundaries(b, target);
+    // ASCII put between two characters leaves every position on a boundary.
+    const char* put = target->text() + o;
+    if (std::any_of(put, put + n, [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; }) ||
+        !joins_cleanly(target, o + n))
+        keep_boundaries(b, target);
     return TRUE;
 }
 
@@ -298,7 +308,7 @@ int delete_chars(long n, bool to_kill) {
         std::memmove(l->text() + o, l->text() + o + chunk, static_cast<size_t>(l->used - o - chunk));
         line_set_used(l, l->used - chunk);
         fix_deleted_span(b, l, o, chunk);
-        keep_boundaries(b, l);
+        if (!joins_cleanly(l, o)) keep_boundaries(b, l);
         n -= chunk;
     }
     while (n < 0) {
@@ -331,7 +341,7 @@ int delete_chars(long n, bool to_kill) {
         std::memmove(l->text() + s, l->text() + o, static_cast<size_t>(l->used - o));
         line_set_used(l, l->used - chunk);
         fix_deleted_span(b, l, s, chunk);
-        keep_boundaries(b, l);
+        if (!joins_cleanly(l, s)) keep_boundaries(b, l);
         n += chunk;
     }
     return TRUE;
