@@ -5,29 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "e2e/editor_fixture.h"
 #include "e2e/pty_session.h"
 
 namespace {
 
-class Mouse : public ::testing::Test {
+class Mouse : public PtyEditorFixture {
 protected:
-    PtySession s;
+    Mouse() { answer_wait_ms = 500; }
     void start(const std::string& text, int rows = 24, int columns = 80) {
         PtyOptions o;
         o.rows = rows;
         o.columns = columns;
         o.args = {"a.txt"};
         o.files = {{"a.txt", text}};
-        ASSERT_TRUE(pty_start(s, o));
-        ASSERT_TRUE(pty_wait_for_text(s, "OzminWrite")) << pty_screen(s);
-        ASSERT_TRUE(pty_wait_quiet(s)) << pty_screen(s);
-    }
-    void TearDown() override { pty_stop(s); }
-    void keys(std::string_view bytes) {
-        size_t before = s.output.size();
-        pty_send(s, bytes);
-        for (int i = 0; i < 25 && s.output.size() == before; ++i) pty_pump(s, 20);
-        pty_wait_quiet(s);
+        PtyEditorFixture::start(o);
     }
     // SGR report, 0-based row and column; button 0 left, 2 right, +32 motion.
     static std::string sgr(int button, int row, int column, bool release = false) {
@@ -35,12 +27,6 @@ protected:
                std::to_string(row + 1) + (release ? "m" : "M");
     }
     void click(int row, int column) { keys(sgr(0, row, column) + sgr(0, row, column, true)); }
-    std::vector<int> mode_line_rows() {
-        std::vector<int> rows;
-        for (int r = 0; r < s.rows; ++r)
-            if (pty_row(s, r).find("OzminWrite 4.00") != std::string::npos) rows.push_back(r);
-        return rows;
-    }
     int cursor_row() {
         int r, c;
         pty_cursor(s, r, c);

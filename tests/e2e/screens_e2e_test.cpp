@@ -5,35 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "e2e/editor_fixture.h"
 #include "e2e/pty_session.h"
 
 namespace {
 
-class Screens : public ::testing::Test {
+class Screens : public PtyEditorFixture {
 protected:
-    PtySession s;
+    Screens() { answer_wait_ms = 500; }
     void start(const std::string& text) {
         PtyOptions o;
         o.args = {"a.txt"};
         o.files = {{"a.txt", text}};
-        ASSERT_TRUE(pty_start(s, o));
-        ASSERT_TRUE(pty_wait_for_text(s, "OzminWrite")) << pty_screen(s);
-        ASSERT_TRUE(pty_wait_quiet(s)) << pty_screen(s);
-    }
-    void TearDown() override { pty_stop(s); }
-    void keys(std::string_view bytes) {
-        size_t before = s.output.size();
-        pty_send(s, bytes);
-        for (int i = 0; i < 25 && s.output.size() == before; ++i) pty_pump(s, 20);
-        pty_wait_quiet(s);
+        PtyEditorFixture::start(o);
     }
     void command(const std::string& line) { keys("\x1b\x18" + line + "\r"); }
-    std::vector<int> mode_line_rows() {
-        std::vector<int> rows;
-        for (int r = 0; r < s.rows; ++r)
-            if (pty_row(s, r).find("OzminWrite 4.00") != std::string::npos) rows.push_back(r);
-        return rows;
-    }
 };
 
 TEST_F(Screens, AResizeReachesTheScreenShownLater) {

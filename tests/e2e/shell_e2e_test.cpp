@@ -44,6 +44,13 @@ protected:
         pty_wait_quiet(s);
     }
     std::string path(const std::string& name) { return s.directory + "/" + name; }
+    // Starts on the file `name` holding `text`.
+    void start_on(const std::string& name, const std::string& text) {
+        PtyOptions o;
+        o.args = {name};
+        o.files = {{name, text}};
+        start(o);
+    }
     // Starts on notes.txt ("kept") with SHELL a script at `shell` that runs `body`.
     void start_with_shell(const std::string& shell, const std::string& body) {
         std::ofstream(shell) << "#!/bin/sh\n" << body;
@@ -68,10 +75,7 @@ protected:
 };
 
 TEST_F(Shell, ShellCommandGetsTheTerminalInItsNormalModesAndGivesItBack) {
-    PtyOptions o;
-    o.args = {"a.txt"};
-    o.files = {{"a.txt", "first\nsecond\n"}};
-    start(o);
+    start_on("a.txt", "first\nsecond\n");
     size_t before = s.output.size();
     command("\x18!",
             "stty -a > modes; grep -E '^Sig(Blk|Ign)' /proc/self/status > signals; "
@@ -104,10 +108,7 @@ TEST_F(Shell, ShellCommandGetsTheTerminalInItsNormalModesAndGivesItBack) {
 }
 
 TEST_F(Shell, FilterThroughSortAndTrAndUndo) {
-    PtyOptions o;
-    o.args = {"fruit.txt"};
-    o.files = {{"fruit.txt", "pear\napple\nfig\n"}};
-    start(o);
+    start_on("fruit.txt", "pear\napple\nfig\n");
     command("\x18#", "sort", "[Filtered 3 lines]");
     expect_editor_screen("fruit.txt");
     EXPECT_EQ(pty_row(s, 0), "apple");
@@ -126,10 +127,7 @@ TEST_F(Shell, FilterThroughSortAndTrAndUndo) {
 }
 
 TEST_F(Shell, AFailingFilterChangesNothingAndSaysWhy) {
-    PtyOptions o;
-    o.args = {"fruit.txt"};
-    o.files = {{"fruit.txt", "pear\napple\n"}};
-    start(o);
+    start_on("fruit.txt", "pear\napple\n");
     command("\x18#", "sort; exit 3", "[Execution failed: exit status 3]");
     expect_editor_screen("fruit.txt");
     EXPECT_EQ(pty_row(s, 0), "pear");
@@ -142,10 +140,7 @@ TEST_F(Shell, AFailingFilterChangesNothingAndSaysWhy) {
 }
 
 TEST_F(Shell, ControlCStopsAHangingFilterAndNotTheEditor) {
-    PtyOptions o;
-    o.args = {"fruit.txt"};
-    o.files = {{"fruit.txt", "pear\napple\n"}};
-    start(o);
+    start_on("fruit.txt", "pear\napple\n");
     keys("\x18#");
     keys("sleep 60; sort\r");
     pty_wait_quiet(s, 300);

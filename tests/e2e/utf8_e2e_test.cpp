@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/editor_fixture.h"
 #include "e2e/pty_session.h"
 
 namespace {
@@ -20,25 +21,15 @@ std::string contents(const std::string& name) {
     return out.str();
 }
 
-class Utf8Editor : public ::testing::Test {
+class Utf8Editor : public PtyEditorFixture {
 protected:
-    PtySession s;
     void start(std::vector<std::pair<std::string, std::string>> files, std::vector<std::string> args,
                std::string locale = "C.UTF-8") {
         PtyOptions o;
         o.files = std::move(files);
         o.args = std::move(args);
         o.environment = {{"LC_ALL", locale}};
-        ASSERT_TRUE(pty_start(s, o));
-        ASSERT_TRUE(pty_wait_for_text(s, "OzminWrite")) << pty_screen(s);
-        ASSERT_TRUE(pty_wait_quiet(s)) << pty_screen(s);
-    }
-    void TearDown() override { pty_stop(s); }
-    void keys(std::string_view bytes) {
-        size_t before = s.output.size();
-        pty_send(s, bytes);
-        for (int i = 0; i < 50 && s.output.size() == before; ++i) pty_pump(s, 20);
-        pty_wait_quiet(s);
+        PtyEditorFixture::start(o);
     }
     int cursor_column() {
         int row, column;
