@@ -41,14 +41,9 @@ void release_universal_key(int code, const CommandEntry* command) {
 }
 
 void remove_command_bindings(const CommandEntry* command) {
-    int i = 0;
-    while (i < binding_count()) {
-        const KeyBinding* row = binding_row(i);
-        if (row->kind == BIND_COMMAND && same_command(row->command, command))
-            remove_binding_row(i);  // the moved last row is looked at next
-        else
-            ++i;
-    }
+    remove_binding_rows_if([command](const KeyBinding& row) {
+        return row.kind == BIND_COMMAND && same_command(row.command, command);
+    });
 }
 
 // Adds the lines of one command or procedure: the name, then its keys from column 25.

@@ -86,16 +86,9 @@ int remove_binding(int code) {
 }
 
 void remove_procedure_bindings(Buffer* buffer) {
-    int i = 0;
-    int used = binding_count();
-    while (i < used) {
-        if (rows()[i].kind == BIND_PROCEDURE && rows()[i].procedure == buffer) {
-            remove_binding_row(i);  // the moved last row is looked at next
-            --used;
-        } else {
-            ++i;
-        }
-    }
+    remove_binding_rows_if([buffer](const KeyBinding& row) {
+        return row.kind == BIND_PROCEDURE && row.procedure == buffer;
+    });
 }
 
 int add_binding(int code, short kind, const CommandEntry* command, Buffer* procedure) {

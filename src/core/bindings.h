@@ -69,6 +69,18 @@ std::string bound_name_of_key(std::string_view text);
 int remove_binding(int code);
 // Removes one row: the last used row moves into its place.
 void remove_binding_row(int index);
+// Removes every row for which remove(row) is true.
+template <typename Remove> void remove_binding_rows_if(Remove remove) {
+    int used = binding_count();
+    for (int i = 0; i < used;) {
+        if (remove(*binding_row(i))) {
+            remove_binding_row(i);  // the moved last row is looked at next
+            --used;
+        } else {
+            ++i;
+        }
+    }
+}
 void remove_procedure_bindings(Buffer* buffer);
 // Bind code to a command or procedure (replacing a bound key's row); FALSE with
 // "Binding table FULL!" when the table is full.

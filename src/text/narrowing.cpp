@@ -10,6 +10,14 @@ Line* chain_end(Line* line) {
     return line;
 }
 
+// Links the chain first..last (which ends with a null link) between after and before.
+void splice(Line* after, Line* first, Line* last, Line* before) {
+    after->next = first;
+    first->prev = after;
+    last->next = before;
+    before->prev = last;
+}
+
 }  // namespace
 
 void narrow_lines(Buffer* buffer, Line* first, Line* end) {
@@ -35,21 +43,11 @@ void narrow_lines(Buffer* buffer, Line* first, Line* end) {
 void widen_lines(Buffer* buffer) {
     Line* header = buffer->header_line;
     if (Line* top = buffer->narrow_top) {
-        Line* top_last = chain_end(top);
-        Line* first = header->next;
-        top_last->next = first;
-        first->prev = top_last;
-        header->next = top;
-        top->prev = header;
+        splice(header, top, chain_end(top), header->next);
         buffer->narrow_top = nullptr;
     }
     if (Line* bottom = buffer->narrow_bottom) {
-        Line* bottom_last = chain_end(bottom);
-        Line* last = header->prev;
-        last->next = bottom;
-        bottom->prev = last;
-        bottom_last->next = header;
-        header->prev = bottom_last;
+        splice(header->prev, bottom, chain_end(bottom), header);
         buffer->narrow_bottom = nullptr;
     }
     buffer->cached_line = nullptr;
