@@ -77,9 +77,11 @@ protected:
 TEST_F(Shell, ShellCommandGetsTheTerminalInItsNormalModesAndGivesItBack) {
     start_on("a.txt", "first\nsecond\n");
     size_t before = s.output.size();
+    // The descriptors are listed from a second shell that redirects nothing itself:
+    // a shell keeps copies of those it redirects (dash at 10), which are not the editor's.
     command("\x18!",
             "stty -a > modes; grep -E '^Sig(Blk|Ign)' /proc/self/status > signals; "
-            "ls /proc/$$/fd > fds; echo hello from the child",
+            "sh -c 'ls /proc/$$/fd; true' > fds; echo hello from the child",
             "[End]");
     // The user's own screen, no mouse reports, the output and the pause.
     EXPECT_FALSE(s.altscreen);
