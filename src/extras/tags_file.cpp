@@ -255,20 +255,18 @@ void index_tag_file(TagFile& tags) {
     std::string line, previous_name;
     bool too_long = false;
     long at = 0;
-    int previous_slot = -1;
     for (size_t consumed; (consumed = tag_read_line(f, line, too_long)) > 0; at += static_cast<long>(consumed)) {
         if (too_long) continue;
         if (line.substr(0, HEADER_PREFIX.size()) == HEADER_PREFIX) {
             // "2" is a case-folded order, "0" none: neither is byte order.
             if (line.substr(0, SORTED_HEADER.size()) == SORTED_HEADER)
                 tags.sorted = tags.sorted && line.substr(SORTED_HEADER.size(), 1) == "1";
-            previous_slot = -1;
             continue;
         }
         if (tags.first_entry < 0) tags.first_entry = at;
+        // The first line of each initial: in a sorted file its entries follow it.
         int slot = line.empty() ? -1 : tag_index_of(static_cast<unsigned char>(line[0]));
-        if (slot != previous_slot && slot >= 0) tags.index[slot] = at;
-        previous_slot = slot;
+        if (slot >= 0 && tags.index[slot] < 0) tags.index[slot] = at;
         std::string_view name = std::string_view(line).substr(0, line.find('\t'));
         if (name < previous_name) tags.sorted = false;
         previous_name = name;

@@ -1,4 +1,9 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +77,40 @@ TEST(TagsFileLines, IndexSlots) {
     EXPECT_EQ(tag_index_of('a'), 27);
     EXPECT_EQ(tag_index_of('z'), 52);
     for (int c : {int('0'), int('9'), int('!'), int('~'), 0, 0xE9}) EXPECT_EQ(tag_index_of(c), -1) << c;
+}
+
+// A sorted file found through its index: every entry of a name, whatever lines stand
+// between the entries of one initial (a header line there once hid the ones before it).
+TEST(TagsFileLookup, IndexFindsEveryEntryOfAName) {
+    const std::string path = "/tmp/ozmin-tags-" + std::to_string(getpid());
+    std::ofstream(path) << "!_TAG_FILE_SORTED\t1\t/0=unsorted, 1=sorted, 2=foldcase/\n"
+                        << "alpha\ta.c\t1;\"\tf\n"
+                        << "apple\ta.c\t2;\"\tf\n"
+                        << "!_TAG_PROGRAM_NAME\tUniversal Ctags\t//\n"
+                        << "avocado\tb.c\t3;\"\tf\n"
+                        << "beta\tb.c\t4;\"\tf\n"
+                        << "beta\tc.c\t5;\"\tf\n";
+    TagFile tags;
+    tags.directory = "/tmp/";
+    tags.file.reset(std::fopen(path.c_str(), "r"));
+    ASSERT_TRUE(tags.file);
+    index_tag_file(tags);
+    EXPECT_TRUE(tags.sorted);
+    auto lines_of = [&](const char* word) {
+        std::vector<int> lines;
+        TagEntry e;
+        long next = 0;
+        for (long from = tag_search_start(tags, word); from >= 0 && tag_find_entry(tags, word, from, e, next);
+             from = next)
+            lines.push_back(e.line);
+        return lines;
+    };
+    EXPECT_EQ(lines_of("alpha"), std::vector<int>{1});
+    EXPECT_EQ(lines_of("apple"), std::vector<int>{2});
+    EXPECT_EQ(lines_of("avocado"), std::vector<int>{3});
+    EXPECT_EQ(lines_of("beta"), (std::vector<int>{4, 5}));
+    EXPECT_EQ(lines_of("gamma"), std::vector<int>{});
+    std::remove(path.c_str());
 }
 
 }  // namespace
