@@ -1,5 +1,6 @@
 // The display update: virtual and physical screen images, reframing, mode lines.
 #pragma once
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,14 +14,42 @@ constexpr int ROW_INVALID = 0x01;   // physical: the terminal row cannot be reli
 constexpr int ROW_CHANGED = 0x02;   // virtual: compare and write
 constexpr int ROW_EXTENDED = 0x04;  // virtual: the dot line shifted sideways
 
+// A cell of a screen row is the glyph drawn there (a code point; in byte mode a
+// byte's own number; WIDE_RIGHT), with CELL_MARKED added when zero-width characters
+// are drawn over it: those are kept in the row's marks. Four bytes a cell, since
+// both images are written whole when the screen opens (each page is a fault).
+constexpr char32_t CELL_MARKED = 0x80000000;
+using RowMarks = std::array<char32_t, CELL_MARKS>;
+constexpr char32_t cell_glyph(char32_t cell) { return cell & ~CELL_MARKED; }
+
 struct VirtualRow {
     int row_flags = 0;
     int shown_foreground = 7, shown_background = 0;
     int wanted_foreground = 7, wanted_background = 0;
     int highlight_start = 999;  // first reverse-video column; 999: none
     int highlight_end = 0;      // column after the last; 0: none
-    std::vector<Cell> text;     // max_columns + 4 cells
+    std::vector<char32_t> text;  // max_columns + 4 cells
+    std::vector<RowMarks> marks; // empty until a cell is marked, then as many as text
 };
+
+inline const RowMarks& row_marks(const VirtualRow& row, size_t column) {
+    static constexpr RowMarks none{};
+    return column < row.marks.size() ? row.marks[column] : none;
+}
+// The cells of two rows at a column show the same.
+inline bool same_cell(const VirtualRow& a, const VirtualRow& b, size_t column) {
+    char32_t c = a.text[column];
+    return c == b.text[column] && (!(c & CELL_MARKED) || row_marks(a, column) == row_marks(b, column));
+}
+// Copies a cell from one row to another at the same column.
+inline void copy_cell(const VirtualRow& from, VirtualRow& to, size_t column) {
+    char32_t c = from.text[column];
+    to.text[column] = c;
+    if (c & CELL_MARKED) {
+        if (to.marks.size() < to.text.size()) to.marks.resize(to.text.size());
+        to.marks[column] = from.marks[column];
+    }
+}
 
 struct DisplayState {
     std::vector<VirtualRow> virtual_screen;   // max_rows rows

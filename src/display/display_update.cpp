@@ -401,7 +401,7 @@ void repaint_all() {
         v.shown_foreground = terminal_state.global_foreground;
         v.shown_background = terminal_state.global_background;
         VirtualRow& p = ds.physical_screen[row];
-        std::fill(p.text.begin(), p.text.end(), Cell{});
+        std::fill(p.text.begin(), p.text.end(), U' ');
         p.highlight_start = 999;
         p.highlight_end = 0;
         p.row_flags &= ~ROW_INVALID;
@@ -423,14 +423,14 @@ void update_row(int row) {
     VirtualRow& v = ds.virtual_screen[row];
     VirtualRow& p = ds.physical_screen[row];
     int columns = t.columns;
-    const std::vector<Cell>& vt = v.text;
-    std::vector<Cell>& pt = p.text;
-    const Cell blank;
+    const std::vector<char32_t>& vt = v.text;
+    std::vector<char32_t>& pt = p.text;
+    const char32_t blank = ' ';
     bool invalid = p.row_flags & ROW_INVALID;
     int start = 0, end = columns;
     if (!invalid) {
-        while (start < columns && vt[start] == pt[start]) ++start;
-        while (end > start && vt[end - 1] == pt[end - 1]) --end;
+        while (start < columns && same_cell(v, p, start)) ++start;
+        while (end > start && same_cell(v, p, end - 1)) --end;
     }
     if (v.wanted_foreground != v.shown_foreground || v.wanted_background != v.shown_background) {
         v.shown_foreground = v.wanted_foreground;
@@ -464,12 +464,12 @@ void update_row(int row) {
         return;
     }
     // A wide glyph is written whole: the changed part takes in both of its halves.
-    while (start > 0 && start < columns && (vt[start].ch == WIDE_RIGHT || pt[start].ch == WIDE_RIGHT)) --start;
-    while (end < columns && (vt[end].ch == WIDE_RIGHT || pt[end].ch == WIDE_RIGHT)) ++end;
+    while (start > 0 && start < columns && (vt[start] == WIDE_RIGHT || pt[start] == WIDE_RIGHT)) --start;
+    while (end < columns && (vt[end] == WIDE_RIGHT || pt[end] == WIDE_RIGHT)) ++end;
     // Taken after the highlight may have widened the changed part: an erase from
     // inside it must not wipe text kept after its end.
     bool nonblank_tail = invalid;
-    for (int c = end; c < columns && !nonblank_tail; ++c) nonblank_tail = !(vt[c] == blank);
+    for (int c = end; c < columns && !nonblank_tail; ++c) nonblank_tail = vt[c] != blank;
     int hs = v.highlight_start, he = v.highlight_end;
     auto lit = [&](int column) { return hs <= column && column < he; };
     int stop = end;
@@ -489,15 +489,16 @@ void update_row(int row) {
             t.set_reverse(on);
             reverse = on;
         }
-        const Cell& cell = vt[column];
+        char32_t cell = vt[column];
         // The right half of a wide glyph came with its left half.
-        if (cell.ch != WIDE_RIGHT) {
-            t.put_char(static_cast<int>(cell.ch));
-            for (char32_t mark : cell.marks)
-                if (mark) t.put_char(static_cast<int>(mark));
+        if (cell != WIDE_RIGHT) {
+            t.put_char(static_cast<int>(cell_glyph(cell)));
+            if (cell & CELL_MARKED)
+                for (char32_t mark : v.marks[static_cast<size_t>(column)])
+                    if (mark) t.put_char(static_cast<int>(mark));
         }
         ++ds.tracked_column;
-        pt[column] = cell;
+        copy_cell(v, p, static_cast<size_t>(column));
     }
     if (stop < end) {
         bool on = lit(stop);

@@ -9,24 +9,24 @@
 
 namespace {
 
-std::vector<Cell>* write_row() {
+VirtualRow* write_row() {
     auto& ds = display_state;
     if (ds.vt_row < 0 || ds.vt_row >= static_cast<int>(ds.virtual_screen.size())) return nullptr;
-    return &ds.virtual_screen[ds.vt_row].text;
+    return &ds.virtual_screen[ds.vt_row];
 }
 
 void store_at(int column, char32_t c) {
-    std::vector<Cell>* text = write_row();
-    if (text && column >= 0 && column < static_cast<int>(text->size())) (*text)[column] = Cell{c, {}};
+    VirtualRow* row = write_row();
+    if (row && column >= 0 && column < static_cast<int>(row->text.size())) row->text[column] = c;
 }
 
 // "$" in the last column: the row is cut there. A wide glyph it halves goes too
 // (the last column is this row's only once the write position has passed it).
 void store_cut_marker() {
     int last = terminal().columns - 1;
-    std::vector<Cell>* text = write_row();
-    if (text && last > 0 && last < static_cast<int>(text->size()) && display_state.vt_column > last &&
-        (*text)[last].ch == WIDE_RIGHT)
+    VirtualRow* row = write_row();
+    if (row && last > 0 && last < static_cast<int>(row->text.size()) && display_state.vt_column > last &&
+        row->text[last] == WIDE_RIGHT)
         store_at(last - 1, ' ');
     store_at(last, '$');
 }
@@ -44,10 +44,19 @@ void put_plain(char32_t c) {
 void put_mark(char32_t c) {
     auto& ds = display_state;
     int column = ds.vt_column - 1;
-    std::vector<Cell>* text = write_row();
-    if (!text || column < 0 || column >= terminal().columns || column >= static_cast<int>(text->size())) return;
-    if ((*text)[column].ch == WIDE_RIGHT && column > 0) --column;
-    cell_add_mark((*text)[column], c);
+    VirtualRow* row = write_row();
+    if (!row || column < 0 || column >= terminal().columns || column >= static_cast<int>(row->text.size())) return;
+    if (row->text[column] == WIDE_RIGHT && column > 0) --column;
+    char32_t& cell = row->text[column];
+    if (row->marks.size() < row->text.size()) row->marks.resize(row->text.size());
+    RowMarks& marks = row->marks[column];
+    if (!(cell & CELL_MARKED)) marks = {};
+    for (char32_t& m : marks)
+        if (m == 0) {
+            m = c;
+            cell |= CELL_MARKED;
+            return;  // more are not drawn
+        }
 }
 
 void put_wide(char32_t c) {
@@ -133,10 +142,10 @@ void virtual_put_line(std::string_view text) {
 void virtual_left_marker(int row) {
     auto& ds = display_state;
     if (row < 0 || row >= static_cast<int>(ds.virtual_screen.size())) return;
-    std::vector<Cell>& text = ds.virtual_screen[row].text;
+    std::vector<char32_t>& text = ds.virtual_screen[row].text;
     if (text.size() < 2) return;
-    if (text[1].ch == WIDE_RIGHT) text[1] = Cell{};
-    text[0] = Cell{'$', {}};
+    if (text[1] == WIDE_RIGHT) text[1] = ' ';
+    text[0] = '$';
 }
 
 void virtual_erase_eol() {
@@ -163,11 +172,13 @@ void display_grow_images() {
     for (size_t r = 0; r < ds.virtual_screen.size(); ++r) {
         VirtualRow& v = ds.virtual_screen[r];
         VirtualRow& p = ds.physical_screen[r];
-        if (v.text.size() < width) v.text.resize(width, Cell{});
+        if (v.text.size() < width) v.text.resize(width, ' ');
         if (p.text.size() < width) {
-            p.text.resize(width, Cell{});
+            p.text.resize(width, ' ');
             p.row_flags |= ROW_INVALID;
         }
+        if (!v.marks.empty()) v.marks.resize(v.text.size());
+        if (!p.marks.empty()) p.marks.resize(p.text.size());
     }
     ds.image_width = static_cast<int>(width);
 }

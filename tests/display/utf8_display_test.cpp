@@ -1,6 +1,7 @@
 // The display in UTF-8 mode: one glyph per character in the cells its width gives,
 // invalid bytes as substitutes, cuts and sideways views that never halve a glyph,
 // and the cursor on the cell of the character at the dot.
+#include <array>
 #include <string>
 
 #include "commands/columns.h"
@@ -59,6 +60,27 @@ TEST_F(Utf8Display, CharactersTakeTheirCells) {
     text("e\xCC\x81\xCC\xA3x\n");
     EXPECT_EQ(memory_terminal.cells[0][0].marks[0], U'\u0301');
     EXPECT_EQ(memory_terminal.cells[0][0].marks[1], U'\u0323');
+}
+
+// Marks kept beside the cells: a change of the marks alone reaches the terminal.
+TEST_F(Utf8Display, ChangedMarksOverTheSameGlyphAreRedrawn) {
+    struct Case {
+        const char* line;
+        std::array<char32_t, 3> marks;  // over the "e" afterwards
+    } cases[] = {
+        {"e\xCC\x81x\n", {U'\u0301', 0, 0}},
+        {"e\xCC\xA3x\n", {U'\u0323', 0, 0}},
+        {"ex\n", {0, 0, 0}},
+        {"e\xCC\x81\xCC\xA3\xCC\x80\xCC\x82x\n", {U'\u0301', U'\u0323', U'\u0300'}},  // a fourth is not drawn
+        {"e\xCC\x81\xCC\xA3x\n", {U'\u0301', U'\u0323', 0}},
+        {"e\xCC\x81x\n", {U'\u0301', 0, 0}},
+    };
+    for (const Case& c : cases) {
+        text(c.line);
+        EXPECT_EQ(cell(0, 0), U'e') << c.line;
+        EXPECT_EQ(memory_terminal.cells[0][0].marks, c.marks) << c.line;
+        EXPECT_EQ(cell(0, 1), U'x') << c.line;
+    }
 }
 
 TEST_F(Utf8Display, DisphighNamesInvalidBytes) {

@@ -84,17 +84,21 @@ constexpr size_t HIDE_CURSOR_BYTES = 4096;
 constexpr char32_t RIGHT_HALF = 0x110000;
 constexpr char32_t UNKNOWN_GLYPH = 0x110001;
 constexpr int CELL_MARKS = 3;
+using CellMarks = std::array<char32_t, CELL_MARKS>;  // zero-width characters drawn with a glyph
+constexpr CellMarks NO_MARKS{};
 
+// Eight bytes: both images are written whole when a screen opens (at 200x60 each
+// page of them is a fault) and a flush compares every cell of a changed row. The
+// rare zero-width characters live beside the image; `marked` says a cell has some.
 struct Cell {
     char32_t ch = ' ';
-    std::array<char32_t, CELL_MARKS> marks{};  // zero-width characters drawn with ch
     CellColours colours;
     bool reverse = false;
-    uint8_t unused = 0;  // no padding: the bytes compare as the value
-    // One compare of the bytes: a flush compares every cell of a changed row.
+    bool marked = false;
+    // One compare of the bytes (no padding): a single 64-bit compare.
     bool operator==(const Cell& o) const { return std::memcmp(this, &o, sizeof(Cell)) == 0; }
 };
-static_assert(std::has_unique_object_representations_v<Cell>, "Cell compares as bytes");
+static_assert(std::has_unique_object_representations_v<Cell> && sizeof(Cell) == 8, "Cell compares as bytes");
 
 struct PosixTerminal {
     PosixTerminalSetup setup;
@@ -112,6 +116,8 @@ struct PosixTerminal {
     int image_rows = 0, image_columns = 0;
     std::vector<Cell> image;       // what the editor wrote
     std::vector<Cell> shown;       // what the terminal shows
+    std::vector<CellMarks> image_marks;  // of the marked cells; empty until a cell is
+    std::vector<CellMarks> shown_marks;  //   marked, then as many as the cells
     std::vector<char> row_dirty;
     bool shown_valid = false;      // false: clear and draw everything
     int write_row = 0, write_column = 0;
@@ -425,11 +431,17 @@ void take_size() {
     d.max_columns = columns;
     if (rows != pt.image_rows || columns != pt.image_columns) {
         std::vector<Cell> image(static_cast<size_t>(rows) * columns);
+        std::vector<CellMarks> marks(pt.image_marks.empty() ? 0 : image.size());
         for (int r = 0; r < std::min(rows, pt.image_rows); ++r)
-            for (int c = 0; c < std::min(columns, pt.image_columns); ++c)
-                image[static_cast<size_t>(r) * columns + c] = pt.image[static_cast<size_t>(r) * pt.image_columns + c];
+            for (int c = 0; c < std::min(columns, pt.image_columns); ++c) {
+                size_t to = static_cast<size_t>(r) * columns + c, from = static_cast<size_t>(r) * pt.image_columns + c;
+                image[to] = pt.image[from];
+                if (image[to].marked) marks[to] = pt.image_marks[from];
+            }
         pt.image = std::move(image);
+        pt.image_marks = std::move(marks);
         pt.shown.assign(pt.image.size(), Cell{});
+        pt.shown_marks.clear();
         pt.image_rows = rows;
         pt.image_columns = columns;
     }
@@ -445,19 +457,38 @@ Cell current_cell(char32_t ch) {
     return cell;
 }
 
-void store(int row, int column, const Cell& cell) {
+const CellMarks& marks_in(const std::vector<CellMarks>& marks, size_t at) {
+    return at < marks.size() ? marks[at] : NO_MARKS;
+}
+
+// Keeps a marked cell's marks at `at` of an image's marks.
+void keep_marks(std::vector<CellMarks>& marks, size_t cells, size_t at, const CellMarks& m) {
+    if (marks.empty()) marks.resize(cells);
+    marks[at] = m;
+}
+
+// The image's cell at `at` is what the terminal shows there.
+bool shown_as_written(size_t at) {
+    const Cell& want = pt.image[at];
+    return want == pt.shown[at] && (!want.marked || marks_in(pt.image_marks, at) == marks_in(pt.shown_marks, at));
+}
+
+// Stores a cell in the image; a marked one (cell.marked) with its marks.
+void store(int row, int column, const Cell& cell, const CellMarks& marks = NO_MARKS) {
     if (row < 0 || row >= pt.image_rows || column < 0 || column >= pt.image_columns) return;
+    size_t at = static_cast<size_t>(row) * pt.image_columns + column;
     Cell* line = &pt.image[static_cast<size_t>(row) * pt.image_columns];
     Cell& target = line[column];
-    if (target == cell) return;
+    if (target == cell && (!cell.marked || marks_in(pt.image_marks, at) == marks)) return;
     // Writing over one half of a wide glyph blanks its other half, as a terminal does.
     Cell blank = cell;
     blank.ch = ' ';
-    blank.marks = {};
+    blank.marked = false;
     if (cell.ch != RIGHT_HALF && target.ch == RIGHT_HALF && column > 0) line[column - 1] = blank;
     bool wide = cell.ch >= 0x300 && cell.ch < RIGHT_HALF && char_width(cell.ch) == 2;
     if (!wide && column + 1 < pt.image_columns && line[column + 1].ch == RIGHT_HALF) line[column + 1] = blank;
     target = cell;
+    if (cell.marked) keep_marks(pt.image_marks, pt.image.size(), at, marks);
     pt.row_dirty[row] = 1;
 }
 
@@ -524,13 +555,18 @@ void set_attributes(std::string& out, const Cell& cell) {
     pt.attributes_known = true;
 }
 
-void put_cell(std::string& out, int row, int column, const Cell& cell) {
+// Draws the image's cell at (row, column).
+void put_cell(std::string& out, int row, int column) {
+    size_t at = static_cast<size_t>(row) * pt.image_columns + column;
+    const Cell& cell = pt.image[at];
     move_to(out, row, column);
     set_attributes(out, cell);
     terminal_append_glyph(out, cell.ch);
-    for (char32_t mark : cell.marks)
-        if (mark) terminal_append_glyph(out, mark);
-    size_t at = static_cast<size_t>(row) * pt.image_columns + column;
+    if (cell.marked) {
+        for (char32_t mark : pt.image_marks[at])
+            if (mark) terminal_append_glyph(out, mark);
+        keep_marks(pt.shown_marks, pt.shown.size(), at, pt.image_marks[at]);
+    }
     pt.shown[at] = cell;
     int width = 1;
     if (column + 1 < pt.image_columns && pt.image[at + 1].ch == RIGHT_HALF) {
@@ -544,13 +580,15 @@ void put_cell(std::string& out, int row, int column, const Cell& cell) {
     else pt.cursor_column = column + width;
 }
 
-bool plain_blank(const Cell& c) { return c.ch == ' ' && c.marks[0] == 0 && !c.reverse; }
+bool plain_blank(const Cell& c) { return c.ch == ' ' && !c.marked && !c.reverse; }
 
 // A terminal overwriting one half of a wide glyph blanks the other: the cells next
 // to a changed wide glyph, in what is shown, are no longer known.
-void forget_wide_neighbours(const Cell* want, Cell* have, int width) {
+void forget_wide_neighbours(size_t first, int width) {
+    const Cell* want = &pt.image[first];
+    Cell* have = &pt.shown[first];
     for (int c = width - 1; c >= 0; --c) {
-        if (want[c] == have[c]) continue;
+        if (shown_as_written(first + c)) continue;
         if (c > 0 && (want[c].ch == RIGHT_HALF || have[c].ch == RIGHT_HALF)) have[c - 1].ch = UNKNOWN_GLYPH;
         if (c + 1 < width && have[c + 1].ch == RIGHT_HALF) have[c + 1].ch = UNKNOWN_GLYPH;
     }
@@ -558,11 +596,20 @@ void forget_wide_neighbours(const Cell* want, Cell* have, int width) {
 
 // Writes the changed cells of one row; returns whether anything was written.
 bool update_row(std::string& out, int row, int width) {
-    const Cell* want = &pt.image[static_cast<size_t>(row) * pt.image_columns];
-    Cell* have = &pt.shown[static_cast<size_t>(row) * pt.image_columns];
+    size_t first = static_cast<size_t>(row) * pt.image_columns;
+    const Cell* want = &pt.image[first];
+    Cell* have = &pt.shown[first];
+    auto same = [&](int c) {
+        return want[c] == have[c] && (!want[c].marked || marks_in(pt.image_marks, first + c) == marks_in(pt.shown_marks, first + c));
+    };
     // Most rows marked dirty are unchanged in the end: one compare of the bytes.
-    if (std::memcmp(want, have, sizeof(Cell) * static_cast<size_t>(width)) == 0) return false;
-    forget_wide_neighbours(want, have, width);
+    if (std::memcmp(want, have, sizeof(Cell) * static_cast<size_t>(width)) == 0) {
+        if (pt.image_marks.empty()) return false;
+        bool unchanged = true;
+        for (int c = 0; c < width && unchanged; ++c) unchanged = same(c);
+        if (unchanged) return false;
+    }
+    forget_wide_neighbours(first, width);
     // From blank_from on the row is blanks of one colour: erase-to-end-of-line can draw it.
     int blank_from = width;
     while (blank_from > 0 && plain_blank(want[blank_from - 1]) &&
@@ -571,7 +618,7 @@ bool update_row(std::string& out, int row, int width) {
     bool wrote = false;
     int c = 0;
     while (c < width) {
-        if (want[c] == have[c]) {
+        if (same(c)) {
             ++c;
             continue;
         }
@@ -586,23 +633,23 @@ bool update_row(std::string& out, int row, int width) {
         }
         if (want[c].ch == RIGHT_HALF) {
             // Its left half is the same: only what is shown there was unknown.
-            put_cell(out, row, c - 1, want[c - 1]);
+            put_cell(out, row, c - 1);
             ++c;
             continue;
         }
-        put_cell(out, row, c, want[c]);
+        put_cell(out, row, c);
         c += c + 1 < width && want[c + 1].ch == RIGHT_HALF ? 2 : 1;
         // Rewriting a short unchanged gap is cheaper than a cursor move.
         int next = c;
-        while (next < width && next < c + 3 && want[next] == have[next]) ++next;
-        if (next < width && next > c && want[next] != have[next]) {
+        while (next < width && next < c + 3 && same(next)) ++next;
+        if (next < width && next > c && !same(next)) {
             bool cheap = true;
             for (int i = c; i < next; ++i)
-                if (want[i].ch < 0x20 || want[i].ch >= 0x7F || want[i].marks[0] != 0 ||
+                if (want[i].ch < 0x20 || want[i].ch >= 0x7F || want[i].marked ||
                     !(want[i].colours == pt.attributes.colours) || want[i].reverse != pt.attributes.reverse)
                     cheap = false;
             if (cheap)
-                for (; c < next; ++c) put_cell(out, row, c, want[c]);
+                for (; c < next; ++c) put_cell(out, row, c);
         }
     }
     return wrote;
@@ -637,6 +684,7 @@ int pt_flush() {
         if (!pt.shown_valid) {
             body += "\x1b[0m\x1b[H\x1b[2J";
             std::fill(pt.shown.begin(), pt.shown.end(), Cell{});
+            pt.shown_marks.clear();
             pt.attributes = Cell{};
             pt.attributes_known = true;
             pt.cursor_row = pt.cursor_column = 0;
@@ -864,15 +912,15 @@ int pt_get_char() {
 void add_mark(char32_t mark) {
     int column = pt.write_column - 1;
     if (pt.write_row < 0 || pt.write_row >= pt.image_rows || column < 0 || column >= pt.image_columns) return;
-    Cell cell = pt.image[static_cast<size_t>(pt.write_row) * pt.image_columns + column];
-    if (cell.ch == RIGHT_HALF && column > 0) {
-        --column;
-        cell = pt.image[static_cast<size_t>(pt.write_row) * pt.image_columns + column];
-    }
-    for (char32_t& m : cell.marks)
+    size_t first = static_cast<size_t>(pt.write_row) * pt.image_columns;
+    if (pt.image[first + column].ch == RIGHT_HALF && column > 0) --column;
+    Cell cell = pt.image[first + column];
+    CellMarks marks = cell.marked ? pt.image_marks[first + column] : NO_MARKS;
+    for (char32_t& m : marks)
         if (m == 0) {
             m = mark;
-            store(pt.write_row, column, cell);
+            cell.marked = true;
+            store(pt.write_row, column, cell, marks);
             return;
         }
 }
