@@ -53,7 +53,7 @@ struct SaveSignalBlock {
     SaveSignalBlock() {
         sigset_t set;
         sigemptyset(&set);
-        for (int s : {SIGINT, SIGQUIT, SIGTSTP, SIGTERM, SIGHUP, SIGALRM}) sigaddset(&set, s);
+        for (int s : {SIGINT, SIGQUIT, SIGTSTP, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGXCPU, SIGALRM}) sigaddset(&set, s);
         sigprocmask(SIG_BLOCK, &set, &old);
     }
     ~SaveSignalBlock() { sigprocmask(SIG_SETMASK, &old, nullptr); }

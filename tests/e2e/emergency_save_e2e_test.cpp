@@ -95,7 +95,7 @@ protected:
 };
 
 TEST_F(EmergencySave, HangupAndTerminateSaveEveryChangedBuffer) {
-    for (int sig : {SIGHUP, SIGTERM}) {
+    for (int sig : {SIGHUP, SIGTERM, SIGUSR1, SIGXCPU}) {
         SCOPED_TRACE(sig);
         pty_stop(s);
         s = PtySession{};
@@ -112,7 +112,7 @@ TEST_F(EmergencySave, HangupAndTerminateSaveEveryChangedBuffer) {
         EXPECT_EQ(mode_of(path("scratch.save")), 0600u);
         EXPECT_EQ(names_in(s.directory), "notes.txt notes.txt.save scratch.save ");
         std::string told = after_screen();
-        std::string name = sig == SIGHUP ? "SIGHUP" : "SIGTERM";
+        std::string name = std::string("SIG") + sigabbrev_np(sig);
         EXPECT_NE(told.find("ozmin: ended by " + name + "; the changed buffers are saved:"), std::string::npos) << told;
         EXPECT_NE(told.find("\"notes.txt\" in " + path("notes.txt.save")), std::string::npos) << told;
         EXPECT_NE(told.find("\"scratch\" in " + path("scratch.save")), std::string::npos) << told;

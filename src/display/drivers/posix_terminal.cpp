@@ -67,6 +67,11 @@
 namespace {
 
 // A terminal larger than this shows the editor in its top-left part.
+// Signals that end the editor from outside (a kill, a hangup, ^C or ^\ where they
+// reach it, a CPU limit): acted on where the text is at rest, after the changed
+// buffers are saved.
+constexpr std::array<int, 7> EXIT_SIGNALS = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGXCPU};
+
 constexpr int MAX_TERMINAL_ROWS = 1000;
 constexpr int MAX_TERMINAL_COLUMNS = 1000;
 // Smallest size the editor is given (one text row, a mode line, the message line);
@@ -239,7 +244,7 @@ void give_back_and_save(int sig) {
     _exit(128 + sig);
 }
 
-// SIGTERM, SIGHUP, SIGINT, SIGQUIT: ended by the loop (or the deadline).
+// The exit signals: ended by the loop (or the deadline).
 void on_exit_signal(int sig) {
     int saved_errno = errno;
     if (!exit_signal) {
@@ -258,7 +263,8 @@ void on_exit_deadline(int) {
 [[noreturn]] void end_by_exit_signal(int sig) {
     sigset_t set;
     sigemptyset(&set);
-    for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH, SIGALRM}) sigaddset(&set, s);
+    for (int s : EXIT_SIGNALS) sigaddset(&set, s);
+    for (int s : {SIGTSTP, SIGCONT, SIGWINCH, SIGALRM}) sigaddset(&set, s);
     sigprocmask(SIG_BLOCK, &set, nullptr);
     alarm(0);
     end_by_signal(sig);
@@ -331,9 +337,10 @@ void install_signal_handlers() {
     sigaltstack(&stack, nullptr);
     struct sigaction sa {};
     sigemptyset(&sa.sa_mask);
-    for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH, SIGALRM}) sigaddset(&sa.sa_mask, s);
-    for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
-        bool fatal = s != SIGTERM && s != SIGHUP && s != SIGINT && s != SIGQUIT;
+    for (int s : EXIT_SIGNALS) sigaddset(&sa.sa_mask, s);
+    for (int s : {SIGTSTP, SIGCONT, SIGWINCH, SIGALRM}) sigaddset(&sa.sa_mask, s);
+    for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGXCPU, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
+        bool fatal = std::find(EXIT_SIGNALS.begin(), EXIT_SIGNALS.end(), s) == EXIT_SIGNALS.end();
         sa.sa_flags = fatal ? SA_SIGINFO | SA_ONSTACK : 0;
         if (fatal) sa.sa_sigaction = on_fatal_signal;
         else sa.sa_handler = on_exit_signal;
@@ -349,7 +356,8 @@ void install_signal_handlers() {
     sigaction(SIGALRM, &sa, nullptr);
     struct sigaction simple {};
     sigemptyset(&simple.sa_mask);
-    for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH}) sigaddset(&simple.sa_mask, s);
+    for (int s : EXIT_SIGNALS) sigaddset(&simple.sa_mask, s);
+    sigaddset(&simple.sa_mask, SIGWINCH);
     simple.sa_flags = SA_RESTART;
     simple.sa_handler = on_stop_signal;
     struct sigaction old {};
@@ -369,7 +377,8 @@ struct OutputSignalBlock {
     OutputSignalBlock() {
         sigset_t set;
         sigemptyset(&set);
-        for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&set, s);
+        for (int s : EXIT_SIGNALS) sigaddset(&set, s);
+        for (int s : {SIGTSTP, SIGCONT, SIGWINCH}) sigaddset(&set, s);
         sigprocmask(SIG_BLOCK, &set, &old);
     }
     ~OutputSignalBlock() { sigprocmask(SIG_SETMASK, &old, nullptr); }

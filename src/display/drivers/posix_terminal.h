@@ -5,8 +5,8 @@
 // Installs the driver as terminal_driver. FALSE (with a message on
 // standard error) when there is no usable terminal.
 bool posix_terminal_install();
-// Called once when a signal ends the editor (SIGTERM, SIGHUP, SIGINT, SIGQUIT, a lost
-// terminal, or a fatal signal), after the terminal is given back and before the
+// Called once when a signal ends the editor (SIGTERM, SIGHUP, SIGINT, SIGQUIT,
+// SIGUSR1, SIGUSR2, SIGXCPU, a lost terminal, or a fatal signal), after the terminal is given back and before the
 // process ends; it may run in a signal handler, so it must be async-signal-safe.
 void posix_terminal_set_exit_hook(void (*hook)(int signal));
 
