@@ -151,7 +151,11 @@ void virtual_left_marker(int row) {
 void virtual_erase_eol() {
     auto& ds = display_state;
     int columns = terminal().columns;
-    for (int c = std::max(ds.vt_column, 0); c < columns; ++c) store_at(c, ' ');
+    if (VirtualRow* row = write_row()) {
+        size_t from = static_cast<size_t>(std::max(ds.vt_column, 0));
+        size_t to = std::min(static_cast<size_t>(std::max(columns, 0)), row->text.size());
+        if (from < to) std::fill(row->text.begin() + static_cast<long>(from), row->text.begin() + static_cast<long>(to), U' ');
+    }
     if (ds.vt_column < columns) ds.vt_column = columns;
 }
 

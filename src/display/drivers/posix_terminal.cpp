@@ -131,6 +131,8 @@ struct PosixTerminal {
     Cell attributes;               // SGR state of the terminal (ch unused)
     int foreground = 7, background = 0;
     bool reverse = false;
+    CellColours colours;                     // drawn for foreground on background
+    std::array<int, 2> colours_of{-1, -1};   // the pair colours was worked out for
     std::string pending;           // bytes for the next write (modes, bell)
     KeyDecoder decoder;
     std::string keys;              // decoded key bytes not yet delivered
@@ -459,9 +461,14 @@ void take_size() {
 }
 
 Cell current_cell(char32_t ch) {
+    // Asked for every cell written: worked out again only when the colours change.
+    if (pt.foreground != pt.colours_of[0] || pt.background != pt.colours_of[1]) {
+        pt.colours = terminal_cell_colours(pt.foreground, pt.background, pt.linux_console, pt.setup.no_color);
+        pt.colours_of = {pt.foreground, pt.background};
+    }
     Cell cell;
     cell.ch = ch;
-    cell.colours = terminal_cell_colours(pt.foreground, pt.background, pt.linux_console, pt.setup.no_color);
+    cell.colours = pt.colours;
     cell.reverse = pt.reverse;
     return cell;
 }
@@ -648,6 +655,19 @@ bool update_row(std::string& out, int row, int width) {
         }
         put_cell(out, row, c);
         c += c + 1 < width && want[c + 1].ch == RIGHT_HALF ? 2 : 1;
+        // Changed plain characters that follow in the same attributes: their bytes alone
+        // (most of a first screen). The last column and the erasable tail are left to
+        // the general path.
+        if (pt.cursor_column == c) {
+            int run_end = std::min(blank_from, pt.width - 1);
+            while (c < run_end && !same(c) && want[c].ch >= 0x20 && want[c].ch < 0x7F && !want[c].marked &&
+                   want[c].colours == pt.attributes.colours && want[c].reverse == pt.attributes.reverse) {
+                out += static_cast<char>(want[c].ch);
+                have[c] = want[c];
+                ++c;
+            }
+            pt.cursor_column = c;
+        }
         // Rewriting a short unchanged gap is cheaper than a cursor move.
         int next = c;
         while (next < width && next < c + 3 && same(next)) ++next;
