@@ -20,8 +20,10 @@ void set_message_colours() {
     display_state.colour_foreground = display_state.colour_background = -1;
 }
 
+// An update sends the message line with the rest of the screen in one write: a
+// repaint that erased it first would show a blank screen before the text.
 void flush_terminal() {
-    terminal().flush();
+    if (!display_state.in_update) terminal().flush();
 }
 
 // Puts one glyph at the message-line column, taking `width` cells (a wide one two,
