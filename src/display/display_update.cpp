@@ -111,9 +111,11 @@ int display_open() {
 void display_close() {
     if (!display_state.opened) return;
     TerminalDriver& t = terminal();
-    erase_message();
+    {
+        MessageFlushHold hold(true);  // the close writes it with the modes it ends
+        erase_message();
+    }
     move_physical_cursor(t.rows, 0);
-    t.flush();
     t.close();
     t.close_keyboard();
     display_state.opened = false;

@@ -18,9 +18,19 @@ struct MessageState {
     bool popwait = true;           // $popwait: pop-ups wait after each page
     int column = 0;                // message-line column after the last character written
     std::vector<Cell> shown;       // the cells of the message line from column 0
+    bool hold_flush = false;       // a message goes out with the next flush, not at once
 };
 constexpr size_t LASTMESG_MAX = 255;
 extern MessageState& message_state;  // in the editor record (core/editor_record.h)
+
+// While one holds, messages are drawn without a flush of their own.
+struct MessageFlushHold {
+    bool old;
+    explicit MessageFlushHold(bool hold) : old(message_state.hold_flush) { message_state.hold_flush = old || hold; }
+    ~MessageFlushHold() { message_state.hold_flush = old; }
+    MessageFlushHold(const MessageFlushHold&) = delete;
+    MessageFlushHold& operator=(const MessageFlushHold&) = delete;
+};
 
 // One argument of write_message: a number or a text.
 struct MessageArg {

@@ -23,7 +23,7 @@ void set_message_colours() {
 // An update sends the message line with the rest of the screen in one write: a
 // repaint that erased it first would show a blank screen before the text.
 void flush_terminal() {
-    if (!display_state.in_update) terminal().flush();
+    if (!display_state.in_update && !message_state.hold_flush) terminal().flush();
 }
 
 // Puts one glyph at the message-line column, taking `width` cells (a wide one two,

@@ -30,6 +30,8 @@ struct ReadResult {
 
 // Files from this size on have the memory of their lines prepared while they are read.
 constexpr int64_t PREPARE_READ_BYTES = int64_t{8} << 20;
+// Read in a few milliseconds: "[Reading file]" is not worth a write of its own.
+constexpr int64_t QUIET_READ_BYTES = int64_t{1} << 20;
 
 // Reads the open file's lines and links each, in order, before `before` in b.
 ReadResult read_lines_before(Buffer* b, Line* before) {
@@ -120,8 +122,11 @@ int read_file_into_buffer(const std::string& file_name) {
         }
         result = FALSE;
     } else {
-        write_message("[Reading file]");
         FileIdentity opened = file_state.opened;
+        // A small file is read before its messages could be seen: they go out with the
+        // next flush (at start-up, with the first screen, instead of clearing it twice).
+        MessageFlushHold hold(opened.size < QUIET_READ_BYTES);
+        write_message("[Reading file]");
         // Its lines take at least its size (every line costs more than its line end).
         if (opened.size >= PREPARE_READ_BYTES) line_pool_expect(static_cast<size_t>(opened.size));
         ReadResult read = read_lines_before(buffer, buffer->header_line);

@@ -71,6 +71,23 @@ TEST_F(Editor, FirstScreenOfANewSession) {
     EXPECT_EQ(t.c_oflag & OPOST, 0u);
 }
 
+// A small file at start-up: the screen is cleared once and drawn with its text,
+// the messages of the read come after it (no blank screen between two clears).
+TEST_F(Editor, StartingOnASmallFileClearsTheScreenOnce) {
+    std::string text;
+    for (int i = 1; i <= 200; ++i) text += "line " + std::to_string(i) + "\n";
+    PtyOptions o;
+    o.args = {"small.txt"};
+    o.files = {{"small.txt", text}};
+    start(o);
+    ASSERT_TRUE(pty_wait_for_text(s, "[Read 200 lines]")) << pty_screen(s);
+    EXPECT_EQ(pty_row(s, 0), "line 1");
+    size_t clears = 0;
+    for (size_t at = s.output.find("\x1b[2J"); at != std::string::npos; at = s.output.find("\x1b[2J", at + 1)) ++clears;
+    EXPECT_EQ(clears, 1u);
+    EXPECT_EQ(s.output.find("[Reading file]"), std::string::npos);  // read before it could be seen
+}
+
 TEST_F(Editor, TypingAndDeleting) {
     start();
     keys("hello world");

@@ -686,7 +686,8 @@ bool update_row(std::string& out, int row, int width) {
 
 // --- the sixteen operations ---
 
-int pt_flush() {
+// What a flush writes: the pending modes, then the changed cells and the cursor.
+std::string compose_flush() {
     std::string out = std::move(pt.pending);
     pt.pending.clear();
     if (pt.screen_open) {
@@ -740,7 +741,11 @@ int pt_flush() {
             out += body;
         }
     }
-    write_out(out);
+    return out;
+}
+
+int pt_flush() {
+    write_out(compose_flush());
     return TRUE;
 }
 
@@ -788,8 +793,8 @@ int pt_open() {
 
 int pt_close() {
     if (!pt.screen_open) return TRUE;
-    std::string o = std::move(pt.pending);
-    pt.pending.clear();
+    // What is still to be drawn goes in the same write.
+    std::string o = compose_flush();
     o += input_modes_off;
     o += leave_modes;
     o += leave_screen;
