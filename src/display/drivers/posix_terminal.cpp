@@ -66,12 +66,13 @@
 
 namespace {
 
-// A terminal larger than this shows the editor in its top-left part.
 // Signals that end the editor from outside (a kill, a hangup, ^C or ^\ where they
 // reach it, a CPU limit): acted on where the text is at rest, after the changed
-// buffers are saved.
+// buffers are saved. The fatal ones save from their handler.
 constexpr std::array<int, 7> EXIT_SIGNALS = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGXCPU};
+constexpr std::array<int, 5> FATAL_SIGNALS = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 
+// A terminal larger than this shows the editor in its top-left part.
 constexpr int MAX_TERMINAL_ROWS = 1000;
 constexpr int MAX_TERMINAL_COLUMNS = 1000;
 // Smallest size the editor is given (one text row, a mode line, the message line);
@@ -341,17 +342,17 @@ void install_signal_handlers() {
     sigemptyset(&sa.sa_mask);
     for (int s : EXIT_SIGNALS) sigaddset(&sa.sa_mask, s);
     for (int s : {SIGTSTP, SIGCONT, SIGWINCH, SIGALRM}) sigaddset(&sa.sa_mask, s);
-    for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGXCPU, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) {
-        bool fatal = std::find(EXIT_SIGNALS.begin(), EXIT_SIGNALS.end(), s) == EXIT_SIGNALS.end();
+    auto take = [&](int s, bool fatal) {
         sa.sa_flags = fatal ? SA_SIGINFO | SA_ONSTACK : 0;
         if (fatal) sa.sa_sigaction = on_fatal_signal;
         else sa.sa_handler = on_exit_signal;
         sigaction(s, nullptr, &previous_actions[s]);
         // A signal ignored by whoever started us (nohup) stays ignored.
-        if (previous_actions[s].sa_handler == SIG_IGN && !(previous_actions[s].sa_flags & SA_SIGINFO))
-            continue;
+        if (previous_actions[s].sa_handler == SIG_IGN && !(previous_actions[s].sa_flags & SA_SIGINFO)) return;
         sigaction(s, &sa, nullptr);
-    }
+    };
+    for (int s : EXIT_SIGNALS) take(s, false);
+    for (int s : FATAL_SIGNALS) take(s, true);
     sigaction(SIGALRM, nullptr, &previous_actions[SIGALRM]);
     sa.sa_flags = 0;
     sa.sa_handler = on_exit_deadline;
@@ -483,10 +484,9 @@ void keep_marks(std::vector<CellMarks>& marks, size_t cells, size_t at, const Ce
     marks[at] = m;
 }
 
-// The image's cell at `at` is what the terminal shows there.
-bool shown_as_written(size_t at) {
-    const Cell& want = pt.image[at];
-    return want == pt.shown[at] && (!want.marked || marks_in(pt.image_marks, at) == marks_in(pt.shown_marks, at));
+// The image's cell at `at` (want) is what the terminal shows there (have).
+bool shown_as_written(const Cell& want, const Cell& have, size_t at) {
+    return want == have && (!want.marked || marks_in(pt.image_marks, at) == marks_in(pt.shown_marks, at));
 }
 
 // Stores a cell in the image; a marked one (cell.marked) with its marks.
@@ -604,7 +604,7 @@ void forget_wide_neighbours(size_t first, int width) {
     const Cell* want = &pt.image[first];
     Cell* have = &pt.shown[first];
     for (int c = width - 1; c >= 0; --c) {
-        if (shown_as_written(first + c)) continue;
+        if (shown_as_written(want[c], have[c], first + c)) continue;
         if (c > 0 && (want[c].ch == RIGHT_HALF || have[c].ch == RIGHT_HALF)) have[c - 1].ch = UNKNOWN_GLYPH;
         if (c + 1 < width && have[c + 1].ch == RIGHT_HALF) have[c + 1].ch = UNKNOWN_GLYPH;
     }
@@ -615,9 +615,7 @@ bool update_row(std::string& out, int row, int width) {
     size_t first = static_cast<size_t>(row) * pt.image_columns;
     const Cell* want = &pt.image[first];
     Cell* have = &pt.shown[first];
-    auto same = [&](int c) {
-        return want[c] == have[c] && (!want[c].marked || marks_in(pt.image_marks, first + c) == marks_in(pt.shown_marks, first + c));
-    };
+    auto same = [&](int c) { return shown_as_written(want[c], have[c], first + c); };
     // Most rows marked dirty are unchanged in the end: one compare of the bytes.
     if (std::memcmp(want, have, sizeof(Cell) * static_cast<size_t>(width)) == 0) {
         if (pt.image_marks.empty()) return false;
