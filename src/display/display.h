@@ -41,14 +41,16 @@ inline bool same_cell(const VirtualRow& a, const VirtualRow& b, size_t column) {
     char32_t c = a.text[column];
     return c == b.text[column] && (!(c & CELL_MARKED) || row_marks(a, column) == row_marks(b, column));
 }
+// The marks of a row's column, kept from now on (the row's marks are made on first use).
+inline RowMarks& keep_row_marks(VirtualRow& row, size_t column) {
+    if (row.marks.size() < row.text.size()) row.marks.resize(row.text.size());
+    return row.marks[column];
+}
 // Copies a cell from one row to another at the same column.
 inline void copy_cell(const VirtualRow& from, VirtualRow& to, size_t column) {
     char32_t c = from.text[column];
     to.text[column] = c;
-    if (c & CELL_MARKED) {
-        if (to.marks.size() < to.text.size()) to.marks.resize(to.text.size());
-        to.marks[column] = from.marks[column];
-    }
+    if (c & CELL_MARKED) keep_row_marks(to, column) = from.marks[column];
 }
 
 struct DisplayState {

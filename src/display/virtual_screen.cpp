@@ -48,8 +48,7 @@ void put_mark(char32_t c) {
     if (!row || column < 0 || column >= terminal().columns || column >= static_cast<int>(row->text.size())) return;
     if (row->text[column] == WIDE_RIGHT && column > 0) --column;
     char32_t& cell = row->text[column];
-    if (row->marks.size() < row->text.size()) row->marks.resize(row->text.size());
-    RowMarks& marks = row->marks[column];
+    RowMarks& marks = keep_row_marks(*row, static_cast<size_t>(column));
     if (!(cell & CELL_MARKED)) marks = {};
     for (char32_t& m : marks)
         if (m == 0) {

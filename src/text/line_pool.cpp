@@ -100,6 +100,11 @@ std::size_t large_class(std::size_t bytes, std::size_t& rounded) {
     return (static_cast<std::size_t>(power - LARGE_FIRST_POWER) << LARGE_SPLIT_BITS) + part - 1;
 }
 
+// The block of a small class serving `bytes` (at most LINE_POOL_MAX_BYTES).
+constexpr std::size_t small_block_bytes(std::size_t bytes) {
+    return bytes <= STEP ? STEP : (bytes + STEP - 1) & ~(STEP - 1);
+}
+
 uint32_t& free_head(std::size_t block_bytes) {
     if (block_bytes <= LINE_POOL_MAX_BYTES) return pool.small_free[block_bytes / STEP];
     std::size_t rounded;
@@ -203,7 +208,7 @@ void* take(std::size_t block_bytes, std::size_t wanted) {
 }  // namespace
 
 std::size_t line_pool_block_bytes(std::size_t bytes) {
-    if (bytes <= LINE_POOL_MAX_BYTES) return bytes <= STEP ? STEP : (bytes + STEP - 1) & ~(STEP - 1);
+    if (bytes <= LINE_POOL_MAX_BYTES) return small_block_bytes(bytes);
     std::size_t rounded;
     large_class(std::min(bytes, LARGE_MAX_BYTES), rounded);
     return rounded;
@@ -227,7 +232,7 @@ static void* alloc_slow(std::size_t bytes) {
 void* line_pool_alloc(std::size_t bytes) {
     // Inline, the common case: this runs once for every line read.
     if (bytes <= LINE_POOL_MAX_BYTES && text_state.memory_fail_count == 0 && pool.room == SIZE_MAX) {
-        std::size_t block_bytes = bytes <= STEP ? STEP : (bytes + STEP - 1) & ~(STEP - 1);
+        std::size_t block_bytes = small_block_bytes(bytes);
         uint32_t& head = pool.small_free[block_bytes / STEP];
         if (head) return pop_free(head, bytes);
         if (pool.top && block_bytes <= static_cast<std::size_t>(pool.committed - pool.top)) {
