@@ -106,7 +106,13 @@ void check_exit(PtySession& s) {
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        signal(SIGPIPE, SIG_DFL);
+        // A suite started in the background (SIGINT and SIGQUIT ignored) or with
+        // signals blocked must not hand that on: the editor starts as from a shell.
+        for (int sig = 1; sig < NSIG; ++sig)
+            if (sig != SIGKILL && sig != SIGSTOP) signal(sig, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         execv(argv[0], argv.data());
         _exit(127);
     }
