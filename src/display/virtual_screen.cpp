@@ -87,6 +87,11 @@ void virtual_put(int byte) {
     if (tab_is_stop(static_cast<unsigned char>(byte), text_state.hardtab)) {
         // Tab stops count from the start of the line, hidden columns included.
         long long stop = next_tab_stop(ds.tab_base + ds.vt_column, text_state.hardtab) - ds.tab_base;
+        if (ds.vt_column < 0) {
+            // The hidden part of a wide tab is skipped in one step, not a column at a time.
+            ds.vt_column = static_cast<int>(std::min<long long>(stop, 0));
+            if (ds.vt_column >= stop) return;
+        }
         do {
             put_plain(' ');
         } while (ds.vt_column < stop && ds.vt_column <= columns);
