@@ -10,7 +10,6 @@
 #include "macro/command_line.h"
 #include "macro/debugger.h"
 #include "macro/interpreter_directives.h"
-#include "macro/macro_services.h"
 #include "macro/macro_state.h"
 #include "macro/variables.h"
 #include "prompts/prompt.h"
@@ -20,9 +19,6 @@
 namespace {
 
 constexpr int ARGUMENT_SIZE = 128;
-
-// Command lines and &call reach the interpreter through the services.
-[[maybe_unused]] const bool wired = (macro_services.execute_procedure = execute_procedure_buffer, true);
 
 // Everything an execution sets up is undone on every way out, in reverse.
 struct ExecutionScope {
