@@ -2,6 +2,7 @@
 #include "macro/expression.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/keys.h"
 #include "display/message.h"
@@ -114,6 +115,9 @@ std::optional<std::string> evaluate_token(std::string_view token) {
     if (macro_state.eval_depth >= MAX_EVALUATION_DEPTH) {
         macro_state.eval_too_deep = true;
         write_message("%%Expression nested too deeply (more than %d levels)", MAX_EVALUATION_DEPTH);
+        // Stored as a report shows it: "%%" stands for the message's "%".
+        macro_state.line_failure =
+            "%%Expression nested too deeply (more than " + std::to_string(MAX_EVALUATION_DEPTH) + " levels)";
         return std::nullopt;
     }
     DepthGuard depth;

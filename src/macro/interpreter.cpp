@@ -116,14 +116,20 @@ DirectiveResult run_line(MacroExecution& ex, std::string_view line) {
     }
     if (line.front() == '*') return {};  // a label
     DirectiveResult result;
+    // A cause outlives the line only while lines fail one inside another, so the
+    // lines around a failing one name the same cause.
+    ms.line_failure.clear();
     if (directive) {
         result = run_directive(ex, *directive, directive_arguments(line));
+        ms.line_failure.clear();  // a directive reports its own failures
     } else {
         int status = run_macro_line(line);
         if (status != TRUE && !ms.unwinding) {
             show_failing_line(ex);
-            report_here(ex, "%%Macro Failed");
+            report_here(ex, ms.line_failure.empty() ? std::string_view("%%Macro Failed") : ms.line_failure);
             result = {true, status};
+        } else {
+            ms.line_failure.clear();
         }
     }
     if (ms.unwinding) return {true, ms.unwind_status};
