@@ -197,7 +197,7 @@ int write_cwline(std::string_view text) {
 // is noted as cut, so set refuses to write such a value back as the line.
 std::string read_line() {
     const Window& w = window();
-    std::string text(w.dot_line->view());
+    std::string text(w.dot_line->view().substr(0, VALUE_FIT_READ));
     fit_value(text);
     return text;
 }

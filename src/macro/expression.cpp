@@ -63,7 +63,7 @@ std::optional<std::string> read_buffer_line(std::string_view rest) {
     Line* line = b->dot_line;
     if (line && line != b->header_line) {
         int32_t offset = std::clamp<int32_t>(b->dot_offset, 0, line->used);
-        value = std::string(line->view().substr(static_cast<size_t>(offset)));
+        value = std::string(line->view().substr(static_cast<size_t>(offset), VALUE_FIT_READ));
         fit_value(value);
         b->dot_line = line->next;
         b->dot_offset = 0;

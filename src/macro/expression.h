@@ -32,3 +32,6 @@ std::optional<std::string> evaluate_token(std::string_view token);
 // Cuts a value to at most `limit` bytes, never inside a character (UTF-8 mode), and
 // notes the cut in MacroState::value_cut, so a setting it would spoil can refuse it.
 void fit_value(std::string& text, size_t limit = VALUE_MAX);
+// Bytes of a longer text enough for fit_value to find the last whole character and
+// to see that the text was longer.
+constexpr size_t VALUE_FIT_READ = VALUE_MAX + 4;
