@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "commands/case_tables.h"
 #include "commands/columns.h"
@@ -205,7 +206,41 @@ int execute_binding(const KeyBinding& binding, int f, int n) {
     return TRUE;
 }
 
-int run_hook(const KeyBinding& hook) { return execute_binding(hook, FALSE, 1); }
+namespace {
+
+// The member of hook_state that `hook` is, and its variable's name; none for a
+// binding held elsewhere.
+KeyBinding* hook_member(const KeyBinding& hook, std::string_view& name) {
+    HookState& h = hook_state;
+    const std::pair<KeyBinding*, std::string_view> members[] = {
+        {&h.bufhook, "$bufhook"},   {&h.cmdhook, "$cmdhook"},   {&h.exbhook, "$exbhook"},
+        {&h.exithook, "$exithook"}, {&h.readhook, "$readhook"}, {&h.wraphook, "$wraphook"},
+        {&h.writehook, "$writehook"},
+    };
+    for (const auto& [member, member_name] : members) {
+        if (member != &hook) continue;
+        name = member_name;
+        return member;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+int run_hook(const KeyBinding& hook) {
+    const KeyBinding ran = hook;
+    int status = execute_binding(hook, FALSE, 1);
+    std::string_view name;
+    KeyBinding* member = status == TRUE || ran.kind != BIND_PROCEDURE ? nullptr : hook_member(hook, name);
+    // Left on when the procedure set the hook anew itself.
+    if (!member || member->kind != BIND_PROCEDURE || member->procedure != ran.procedure) return status;
+    member->kind = BIND_NONE;
+    member->procedure = nullptr;
+    std::string notice = "[Hook " + std::string(name) + " failed and is turned off]";
+    if (core_state.pause_pending) hook_state.turned_off_notice = std::move(notice);
+    else force_message(notice);
+    return status;
+}
 
 int insert_paste() {
     CoreState& s = core_state;
@@ -293,11 +328,18 @@ int editor_loop() {
             force_erase_message();
             s.pause_pending = false;
             macro_state.last_report.clear();
+            if (!hook_state.turned_off_notice.empty()) {
+                force_message(hook_state.turned_off_notice);
+                hook_state.turned_off_notice.clear();
+            }
         }
         if (s.exit_requested) return s.exit_value;
         int last = s.last_flag;
         run_guarded([&] { return run_hook(hook_state.cmdhook); });
         s.last_flag = last;
+        // The hook failed and is off now: its report waits for a key before a key is
+        // read for a command, so the keys that follow all reach their commands.
+        if (s.pause_pending && hook_state.cmdhook.kind == BIND_NONE) continue;
         if (display_state.timeflag && !type_ahead_waiting() && time_text() != display_state.time_shown)
             flag_mode_lines();
         if (display_state.posflag && !type_ahead_waiting()) flag_mode_lines();

@@ -1,5 +1,7 @@
 // Hooks: bindings the editor runs at its events.
 #pragma once
+#include <string>
+
 #include "core/bindings.h"
 
 struct HookState {
@@ -10,8 +12,13 @@ struct HookState {
     KeyBinding bufhook;    // $bufhook: a buffer was made current
     KeyBinding exbhook;    // $exbhook: the current buffer is left
     KeyBinding exithook;   // $exithook: the loop ended; it may keep the editor going
+    // A hook whose procedure failed is turned off; the word of it waits here while
+    // the failure's report waits for its key.
+    std::string turned_off_notice;
 };
 extern HookState& hook_state;  // in the editor record (core/editor_record.h)
 
-// Runs a hook's binding (defined with the dispatcher, core/editor_loop.cpp).
+// Runs a hook's binding (defined with the dispatcher, core/editor_loop.cpp). A hook
+// procedure that fails is turned off, and the user is told: run before every key or
+// every buffer switch, it would otherwise report again at once.
 int run_hook(const KeyBinding& hook);

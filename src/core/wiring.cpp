@@ -1,8 +1,14 @@
-// The wiring of lower floors to the ones above them: what the text model and the
-// display ask of the key input and of the command core.
+// The wiring of lower floors to the ones above them: what the text model, the display
+// and the macro language ask of the key input, the command core, the interpreter, the
+// abbreviations and the search. Every pointer is filled here, at compile time, so
+// nothing depends on which object files a static link happens to pull in.
 #include "core/command_core.h"
 #include "core/key_input.h"
 #include "display/display_services.h"
+#include "extras/abbreviations.h"
+#include "macro/interpreter.h"
+#include "macro/macro_services.h"
+#include "search/search.h"
 #include "text/text_services.h"
 
 const DisplayServices display_services = {
@@ -17,5 +23,15 @@ TextServices text_services = {
         if (!keyboard_interrupted()) return false;
         cmd_abort_command(FALSE, 1);  // the bell and "[Aborted]"
         return true;
+    },
+};
+
+MacroServices macro_services = {
+    execute_procedure_buffer,
+    abbrev_lookup,
+    [](int group) -> std::optional<std::string> {
+        std::optional<std::string_view> text = search_match_group(group);
+        if (!text) return std::nullopt;
+        return std::string(*text);
     },
 };

@@ -9,7 +9,6 @@
 #include "core/hooks.h"
 #include "display/message.h"
 #include "display/window.h"
-#include "macro/macro_services.h"
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text/undo.h"
@@ -58,7 +57,6 @@ void run_wrap_hook() {
 
 void abbrev_init() {
     abbrev_state = AbbrevState{};
-    macro_services.abbreviation = abbrev_lookup;
 }
 
 int abbrev_add(std::string_view name, std::string_view value) {

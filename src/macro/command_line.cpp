@@ -1,6 +1,8 @@
 // Taking arguments from the running command line, and running one line.
 #include "macro/command_line.h"
 
+#include <climits>
+
 #include "core/bindings.h"
 #include "core/command_core.h"
 #include "display/message.h"
@@ -31,7 +33,7 @@ int take_queued(std::string& out, size_t max_length) {
     if (macro_state.arguments.empty()) return FALSE;
     out = macro_state.arguments.front();
     macro_state.arguments.pop_front();
-    if (out.size() > max_length) out.resize(max_length);
+    fit_value(out, max_length);
     return TRUE;
 }
 
@@ -61,9 +63,11 @@ RunningLine::~RunningLine() {
 int next_argument(std::string& out, int max_length) {
     size_t limit = max_length >= 0 ? static_cast<size_t>(max_length) : 0;
     if (!macro_state.line_running) return take_queued(out, limit);
+    // Read whole, then cut like any value: never inside a character, and noted.
     std::string token;
     macro_state.cmdline_cursor =
-        next_token(macro_state.cmdline_text, macro_state.cmdline_cursor, token, TOKEN_SIZE);
+        next_token(macro_state.cmdline_text, macro_state.cmdline_cursor, token, INT_MAX);
+    fit_value(token, TOKEN_SIZE - 1);
     std::optional<std::string> value;
     {
         CommandLineActive active(true);
@@ -71,7 +75,7 @@ int next_argument(std::string& out, int max_length) {
     }
     if (!value) return FALSE;
     out = std::move(*value);
-    if (out.size() > limit) out.resize(limit);
+    fit_value(out, limit);
     return TRUE;
 }
 

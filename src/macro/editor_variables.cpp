@@ -19,6 +19,7 @@
 #include "core/command_core.h"
 #include "core/hooks.h"
 #include "core/keys.h"
+#include "core/utf8.h"
 #include "display/display.h"
 #include "display/drivers/terminal.h"
 #include "display/message.h"
@@ -27,6 +28,7 @@
 #include "display/window.h"
 #include "extras/abbreviations.h"
 #include "files/file_io.h"
+#include "macro/expression.h"
 #include "macro/functions.h"
 #include "macro/macro_state.h"
 #include "macro/value.h"
@@ -128,20 +130,47 @@ int write_cbufname(std::string_view text) {
     return TRUE;
 }
 
+// In UTF-8 mode the character at the dot is its code point (a byte that starts no
+// valid sequence is a character of its own and reads as its value); in byte mode
+// it is one byte.
 std::string read_curchar() {
     const Window& w = window();
-    return number(w.dot_offset < w.dot_line->used ? w.dot_line->at(w.dot_offset) : LINE_BREAK);
+    if (w.dot_offset >= w.dot_line->used) return number(LINE_BREAK);
+    if (!text_state.utf8) return number(w.dot_line->at(w.dot_offset));
+    int length = 0;
+    return number(utf8_decode_at(w.dot_line->view(), static_cast<size_t>(w.dot_offset), length));
 }
-// The primitives refuse a VIEW-mode buffer with their own message.
+// The whole character at the dot makes way for the new one. The primitives refuse a
+// VIEW-mode buffer with their own message.
 int write_curchar(std::string_view text) {
-    int c = to_number(text) & 0xFF;
+    int32_t code = to_number(text);
+    bool utf8 = text_state.utf8;
+    if (utf8 && (code < 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))) {
+        write_message("%%No character has the code %d", code);
+        return FALSE;
+    }
+    if (!utf8) code &= 0xFF;
     if (in_view_mode()) {
         refuse_in_view_mode();
         return TRUE;
     }
-    // At the end of the buffer nothing is there to delete: the character is added.
-    (void)delete_chars(1, false);
-    int status = c == LINE_BREAK ? insert_newline() : insert_chars(1, c);
+    // At the end of a line its line break goes; at the end of the buffer nothing is
+    // there to delete, and the character is added.
+    const Window& w = window();
+    long length = 1;
+    if (w.dot_offset < w.dot_line->used)
+        length = char_length_at(w.dot_line->view(), static_cast<size_t>(w.dot_offset), utf8);
+    (void)delete_chars(length, false);
+    int status;
+    if (code == LINE_BREAK) {
+        status = insert_newline();
+    } else if (code < 0x80 || !utf8) {
+        status = insert_chars(1, code);
+    } else {
+        std::string encoded;
+        utf8_append(encoded, static_cast<char32_t>(code));
+        status = insert_string(encoded);
+    }
     if (status == TRUE) movement_backward_char();
     return TRUE;
 }
@@ -164,7 +193,14 @@ int write_cwline(std::string_view text) {
     return run_named("next-line", TRUE, static_cast<int>(std::clamp<long long>(change, INT_MIN + 1, INT_MAX)));
 }
 
-std::string read_line() { return current_line_text(); }
+// At most a value's bytes of the line, never cut inside a character; a longer line
+// is noted as cut, so set refuses to write such a value back as the line.
+std::string read_line() {
+    const Window& w = window();
+    std::string text(w.dot_line->view().substr(0, VALUE_FIT_READ));
+    fit_value(text);
+    return text;
+}
 int write_line(std::string_view text) {
     (void)replace_current_line(text);  // its refusals carry their own messages
     return TRUE;
@@ -193,12 +229,13 @@ int write_replace(std::string_view text) {
 std::string read_kill() {
     const KillBuffer& kill = text_state.kill_ring.buffers[text_state.kill_ring.kill_index];
     std::string text;
-    for (const KillChunk* c = kill.head; c && text.size() < VALUE_MAX; c = c->next) {
+    for (const KillChunk* c = kill.head; c && text.size() <= VALUE_MAX; c = c->next) {
         int from = c == kill.head ? kill.front_free : 0;
         int to = c == kill.tail ? kill.tail_used : KILL_CHUNK;
         if (to > from) text.append(c->text + from, static_cast<size_t>(to - from));
     }
-    return text.substr(0, VALUE_MAX);
+    fit_value(text);
+    return text;
 }
 
 // Www Mmm dd hh:mm:ss yyyy.

@@ -2,8 +2,10 @@
 #include "macro/expression.h"
 
 #include <algorithm>
+#include <string>
 
 #include "core/keys.h"
+#include "core/utf8.h"
 #include "display/message.h"
 #include "display/window.h"
 #include "macro/editor_variables.h"
@@ -61,7 +63,8 @@ std::optional<std::string> read_buffer_line(std::string_view rest) {
     Line* line = b->dot_line;
     if (line && line != b->header_line) {
         int32_t offset = std::clamp<int32_t>(b->dot_offset, 0, line->used);
-        value = value_cut(line->view().substr(static_cast<size_t>(offset)));
+        value = std::string(line->view().substr(static_cast<size_t>(offset), VALUE_FIT_READ));
+        fit_value(value);
         b->dot_line = line->next;
         b->dot_offset = 0;
     }
@@ -114,6 +117,9 @@ std::optional<std::string> evaluate_token(std::string_view token) {
     if (macro_state.eval_depth >= MAX_EVALUATION_DEPTH) {
         macro_state.eval_too_deep = true;
         write_message("%%Expression nested too deeply (more than %d levels)", MAX_EVALUATION_DEPTH);
+        // Stored as a report shows it: "%%" stands for the message's "%".
+        macro_state.line_failure =
+            "%%Expression nested too deeply (more than " + std::to_string(MAX_EVALUATION_DEPTH) + " levels)";
         return std::nullopt;
     }
     DepthGuard depth;
@@ -121,6 +127,12 @@ std::optional<std::string> evaluate_token(std::string_view token) {
     // Everything around a refusal for depth fails too, so the command gets no
     // argument instead of a half-computed one.
     if (macro_state.eval_too_deep) return std::nullopt;
-    if (value && value->size() > VALUE_MAX) value->resize(VALUE_MAX);
+    if (value) fit_value(*value);
     return value;
+}
+
+void fit_value(std::string& text, size_t limit) {
+    if (text.size() <= limit) return;
+    text.resize(char_start(text, limit, text_state.utf8));
+    macro_state.value_cut = true;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "commands/case_tables.h"
 #include "commands/columns.h"
@@ -14,6 +15,7 @@
 #include "core/key_input.h"
 #include "core/keys.h"
 #include "core/path_search.h"
+#include "core/utf8.h"
 #include "display/message.h"
 #include "display/window.h"
 #include "files/file_io.h"
@@ -92,27 +94,45 @@ std::string fn_true(const Args& a) { return truth(num(a[0]) == 42); }
 std::string fn_isnum(const Args& a) { return truth(is_number(a[0])); }
 
 // ---- texts
-std::string fn_cat(const Args& a) { return a[0] + a[1]; }
-std::string fn_length(const Args& a) { return number_text(static_cast<int32_t>(a[0].size())); }
-std::string fn_left(const Args& a) {
-    int32_t n = num(a[1]);
-    return n <= 0 ? std::string() : a[0].substr(0, static_cast<size_t>(n));
+// Positions and counts are in characters: whole UTF-8 sequences in UTF-8 mode
+// (where a byte that starts none is a character of its own), bytes in byte mode.
+size_t skip_chars(std::string_view text, size_t from, int64_t count) {
+    for (; count > 0 && from < text.size(); --count) from = char_next(text, from, text_state.utf8);
+    return from;
 }
+int64_t char_count(std::string_view text) {
+    int64_t count = 0;
+    for (size_t i = 0; i < text.size(); i = char_next(text, i, text_state.utf8)) ++count;
+    return count;
+}
+
+std::string fn_cat(const Args& a) { return a[0] + a[1]; }
+std::string fn_length(const Args& a) { return number_text(static_cast<int32_t>(char_count(a[0]))); }
+std::string fn_left(const Args& a) { return a[0].substr(0, skip_chars(a[0], 0, num(a[1]))); }
 std::string fn_right(const Args& a) {
-    int32_t n = num(a[1]);
+    int64_t n = num(a[1]);
     if (n <= 0) return {};
-    size_t count = std::min(a[0].size(), static_cast<size_t>(n));
-    return a[0].substr(a[0].size() - count);
+    return a[0].substr(skip_chars(a[0], 0, char_count(a[0]) - n));
 }
 // A start beyond the end is the last character; a start below 1 is the first.
 std::string fn_mid(const Args& a) {
     const std::string& text = a[0];
-    int32_t start = num(a[1]), count = num(a[2]);
+    int64_t start = num(a[1]), count = num(a[2]);
     if (text.empty() || count <= 0) return {};
-    size_t first = start < 1 ? 0 : std::min(static_cast<size_t>(start) - 1, text.size() - 1);
-    return text.substr(first, static_cast<size_t>(count));
+    int64_t first = start < 1 ? 0 : std::min(start - 1, char_count(text) - 1);
+    size_t from = skip_chars(text, 0, first);
+    return text.substr(from, skip_chars(text, from, count) - from);
 }
-std::string fn_reverse(const Args& a) { return std::string(a[0].rbegin(), a[0].rend()); }
+std::string fn_reverse(const Args& a) {
+    std::string_view text = a[0];
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < text.size(); i = char_next(text, i, text_state.utf8)) starts.push_back(i);
+    std::string reversed;
+    reversed.reserve(text.size());
+    for (size_t end = text.size(), k = starts.size(); k-- > 0; end = starts[k])
+        reversed += text.substr(starts[k], end - starts[k]);
+    return reversed;
+}
 std::string fn_trim(const Args& a) {
     size_t end = a[0].find_last_not_of(" \t");
     return end == std::string::npos ? std::string() : a[0].substr(0, end + 1);
@@ -190,7 +210,9 @@ std::string fn_supper(const Args& a) {
 // ---- the editor and the system
 std::string fn_env(const Args& a) {
     const char* value = std::getenv(a[0].c_str());
-    return value ? std::string(value_cut(value)) : std::string();
+    std::string text = value ? value : "";
+    fit_value(text);
+    return text;
 }
 std::string fn_exist(const Args& a) { return truth(file_exists(a[0])); }
 std::string fn_find(const Args& a) { return find_on_path(a[0], true); }
@@ -296,7 +318,7 @@ std::string evaluate_function(std::string_view name) {
     for (int i = 0; i < it->arg_count; ++i)
         if (next_argument(args[i], static_cast<int>(VALUE_MAX)) != TRUE) return error();
     std::string result = it->compute(args);
-    if (result.size() > VALUE_MAX) result.resize(VALUE_MAX);
+    fit_value(result);
     return result;
 }
 

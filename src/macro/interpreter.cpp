@@ -10,7 +10,6 @@
 #include "macro/command_line.h"
 #include "macro/debugger.h"
 #include "macro/interpreter_directives.h"
-#include "macro/macro_services.h"
 #include "macro/macro_state.h"
 #include "macro/variables.h"
 #include "prompts/prompt.h"
@@ -20,9 +19,6 @@
 namespace {
 
 constexpr int ARGUMENT_SIZE = 128;
-
-// Command lines and &call reach the interpreter through the services.
-[[maybe_unused]] const bool wired = (macro_services.execute_procedure = execute_procedure_buffer, true);
 
 // Everything an execution sets up is undone on every way out, in reverse.
 struct ExecutionScope {
@@ -120,14 +116,20 @@ DirectiveResult run_line(MacroExecution& ex, std::string_view line) {
     }
     if (line.front() == '*') return {};  // a label
     DirectiveResult result;
+    // A cause outlives the line only while lines fail one inside another, so the
+    // lines around a failing one name the same cause.
+    ms.line_failure.clear();
     if (directive) {
         result = run_directive(ex, *directive, directive_arguments(line));
+        ms.line_failure.clear();  // a directive reports its own failures
     } else {
         int status = run_macro_line(line);
         if (status != TRUE && !ms.unwinding) {
             show_failing_line(ex);
-            report_here(ex, "%%Macro Failed");
+            report_here(ex, ms.line_failure.empty() ? std::string_view("%%Macro Failed") : ms.line_failure);
             result = {true, status};
+        } else {
+            ms.line_failure.clear();
         }
     }
     if (ms.unwinding) return {true, ms.unwind_status};

@@ -36,6 +36,11 @@ void take_snapshot(MacroExecution& ex) {
         ex.lines.push_back(std::string_view(ex.text).substr(from, end - from));
         from = end;
     }
+    // A file saved with a UTF-8 byte-order mark starts with it; it is no part of the
+    // first command.
+    constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+    if (!ex.lines.empty() && ex.lines.front().starts_with(byte_order_mark))
+        ex.lines.front().remove_prefix(byte_order_mark.size());
 }
 
 bool pair_loops(MacroExecution& ex) {

@@ -1,6 +1,7 @@
-// What the macro language needs from subsystems that are built after it. Each owner
-// sets its pointer here when it is built; until then the functions that need it
-// answer the failure value they give when the thing asked for does not exist.
+// What the macro language needs from the floors above it: the interpreter, the
+// abbreviations and the search. The top floor fills the record (core/wiring.cpp);
+// a test may swap a pointer, and a function finding none answers the failure value
+// it gives when the thing asked for does not exist.
 #pragma once
 #include <optional>
 #include <string>

@@ -26,6 +26,10 @@ struct MacroState {
                                         //   $target gives it back to this_flag
     int eval_depth = 0;                 // tokens being evaluated, one inside another
     bool eval_too_deep = false;         // the depth limit was hit; the argument fails
+    // Why the running command line failed, when its own message says more than
+    // "%Macro Failed": the interpreter's report of the line names this instead.
+    std::string line_failure;
+    bool value_cut = false;             // a value was cut to fit (fit_value) since set looked
     // frames[0] is the global frame; the innermost frame is the last one.
     std::vector<VariableFrame> frames{VariableFrame{nullptr, GLOBAL_SLOTS, {}}};
 

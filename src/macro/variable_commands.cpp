@@ -97,6 +97,12 @@ int fill_variable_list(Buffer* list) {
     return TRUE;
 }
 
+// A value cut to fit would put less than the user's text in place of the line: $line
+// takes no cut value (its rest would be lost without a word).
+bool refuses_cut_values(const VariableRef& ref) {
+    return ref.kind == VariableKind::editor && editor_variable_name(ref.index) == "line";
+}
+
 }  // namespace
 
 int cmd_set(int f, int n) {
@@ -113,8 +119,16 @@ int cmd_set(int f, int n) {
         // Typed, an empty reply is a valid empty value; from a line, FALSE is an
         // argument that failed (an empty token gives TRUE).
         bool from_line = macro_state.cmdline_active;
+        macro_state.value_cut = false;
         status = prompt_string("Value: ", value, static_cast<int>(VALUE_MAX) + 1);
         if (status == ABORT || (status != TRUE && from_line)) return status;
+        if (macro_state.value_cut && refuses_cut_values(ref)) {
+            // Stored as a report shows it: "%%" stands for the message's "%".
+            std::string why = "%Value longer than " + std::to_string(VALUE_MAX) + " bytes: " + name + " not set";
+            write_message("%s", why);
+            macro_state.line_failure = "%" + why;
+            return FALSE;
+        }
     }
     status = assign_variable(ref, value);
     if (macro_state.debug && name != "%track" && trace_aborted("(((" + name + " <- " + value + ")))"))

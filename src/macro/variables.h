@@ -11,8 +11,9 @@ struct Buffer;
 
 constexpr size_t VARIABLE_NAME_MAX = 16;  // significant characters after the "%"
 constexpr int GLOBAL_SLOTS = 512;
-// The room of the name texts that set, global and local read: 16 characters.
-constexpr int VARIABLE_NAME_SIZE = 17;
+// The room of the name texts that set, global and local read: the "%" or "$" and
+// VARIABLE_NAME_MAX characters, so every name that set accepts reads back the same.
+constexpr int VARIABLE_NAME_SIZE = static_cast<int>(VARIABLE_NAME_MAX) + 2;
 
 struct VariableSlot {
     std::string name;                  // without the "%", at most VARIABLE_NAME_MAX

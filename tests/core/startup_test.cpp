@@ -146,11 +146,11 @@ TEST_F(Startup, VariablesArePresetByTheirRules) {
     EXPECT_EQ(env_variable_value("version"), "4.00");
     EXPECT_EQ(text_state.current_buffer->name, "b.txt");
 
-    // Long values are cut; a name is at most 16 characters with its "%".
+    // Long values are cut; a name keeps 16 characters after its "%", as reading does.
     const std::string long_value(300, 'p');
     start({"-i$palette", long_value, "-i%abcdefghijklmnopqrs", long_value});
     EXPECT_EQ(terminal_state.palette, std::string(48, 'p'));
-    EXPECT_EQ(user_variable_value("abcdefghijklmno"), std::string(127, 'p'));
+    EXPECT_EQ(user_variable_value("abcdefghijklmnop"), std::string(127, 'p'));
 
     // The last argument: the variable is known but no value follows.
     start({"-i$fillcol"});

@@ -359,6 +359,24 @@ TEST_F(MacroFunctionsTest, BufferLinesAreReadOneAfterAnother) {
     EXPECT_EQ(macro_value_of("&cat #nosuch x"), "ERROR");
 }
 
+TEST_F(MacroFunctionsTest, Utf8ValuesAreNeverCutInsideACharacter) {
+    text_state.utf8 = true;
+    const std::string a126(126, 'a');
+    set("%t", a126);
+    expect_rows({
+        // 127 bytes would end inside the two-byte character.
+        {"&cat %t \"\xC3\xA9\"", a126},
+        {"&length &cat %t \"\xC3\xA9z\"", "126"},
+        // A literal token longer than a value: cut before the character too.
+        {"\"" + a126 + "\xE4\xB8\xAD", a126},
+        // Counting characters, and a byte that starts no character is one of its own.
+        {"&length \"\xC3\xA9\xA9x\"", "3"},
+        {"&reverse \"\xC3\xA9\xA9x\"", "x\xA9\xC3\xA9"},
+        {"&mid \"a\xC3\xA9\xE4\xB8\xAD" "b\" 9 1", "b"},
+        {"&right \"\xC3\xA9x\" 9", "\xC3\xA9x"},
+    });
+}
+
 TEST_F(MacroFunctionsTest, DeepNestingIsRefusedWithAMessage) {
     std::string deep;
     for (int i = 0; i < 100000; ++i) deep += "&add ";

@@ -8,6 +8,7 @@
 #include "core/hooks.h"
 #include "core/keys.h"
 #include "macro/command_line.h"
+#include "macro/expression.h"
 #include "macro/interpreter_fixture.h"
 #include "macro/macro_state.h"
 #include "macro/procedure_commands.h"
@@ -19,10 +20,10 @@ namespace {
 using Interpreter = EditorFixture;
 
 struct Case {
-    const char* macro;    // the lines of the buffer run
-    const char* text;     // what the current buffer holds afterwards
+    std::string macro;    // the lines of the buffer run
+    std::string text;     // what the current buffer holds afterwards
     int status;
-    const char* message;  // the message line afterwards
+    std::string message;  // the message line afterwards
 };
 
 void expect_cases(std::initializer_list<Case> cases) {
@@ -128,6 +129,24 @@ TEST_F(Interpreter, FailuresStopAtTheLineAndNameIt) {
         {"insert-string a\nno-such-command\ninsert-string b\n", "a\n", FALSE, "%%Macro Failed in < macro> at line 2"},
     });
     EXPECT_TRUE(core_state.pause_pending);
+}
+
+TEST_F(Interpreter, AnExpressionNestedTooDeeplyIsTheReportedCause) {
+    std::string deep;
+    for (int i = 0; i < MAX_EVALUATION_DEPTH; ++i) deep += "&add ";
+    deep += "1";
+    const std::string cause = "%%Expression nested too deeply (more than 200 levels)";
+    expect_cases({
+        {"insert-string a\ninsert-string " + deep + "\ninsert-string b\n", "a\n", FALSE,
+         cause + " in < macro> at line 2"},
+        // The line that ran the procedure fails for the same cause.
+        {"store-procedure deep\ninsert-string " + deep + "\n!endm\ninsert-string c\ndeep\n", "c\n", FALSE,
+         cause + " in < macro> at line 5"},
+        // A cause passed over by !force is no cause of a later failure.
+        {"!force insert-string " + deep + "\nno-such-command\n", "", FALSE, "%%Macro Failed in < macro> at line 2"},
+        {"store-procedure forced\n!force insert-string " + deep + "\n!endm\nforced\nno-such-command\n", "",
+         FALSE, "%%Macro Failed in < macro> at line 5"},
+    });
 }
 
 TEST_F(Interpreter, ALongBufferNameLeavesTheLineNumberInTheReport) {

@@ -87,7 +87,7 @@ TEST_F(VariableCommandsTest, SetReachesEditorVariablesByTheirRules) {
 
 TEST_F(VariableCommandsTest, NamesLongerThanSixteenCharactersAreCut) {
     EXPECT_EQ(run_macro_line("set %abcdefghijklmnopqrstuvwxyz 1"), TRUE);
-    EXPECT_EQ(value("abcdefghijklmno"), "1");  // "%" and 15 characters: the room of a name
+    EXPECT_EQ(value("abcdefghijklmnop"), "1");  // 16 characters after the "%", as reading keeps
     const std::string long_value(500, 'v');
     EXPECT_EQ(run_macro_line("set %long " + long_value), TRUE);
     EXPECT_EQ(value("long"), std::string(127, 'v'));
