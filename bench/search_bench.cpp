@@ -167,6 +167,8 @@ int main() {
     const Find finds[] = {
         {"plain text", "quagga", false, {"grep", "-c", "quagga", file}},
         {"MAGIC pattern", "\\<quag+a\\>", true, {"grep", "-c", "-E", "\\<quag+a\\>", file}},
+        // No literal to start from: lines without the one every match holds are passed over.
+        {"MAGIC, no prefix", "[a-z]+agga\\>", true, {"grep", "-c", "-E", "[a-z]+agga\\>", file}},
     };
     bool all_ok = true;
     for (const Find& f : finds) {
@@ -232,6 +234,7 @@ int main() {
         {"(a?)^60 a^60 on 100,000 a's", as + "\n", many},
         {"\\(.*\\)x on a 10 MB line", std::string(10 << 20, 'y') + "\n", "\\(.*\\)x"},
         {"a.*b.*c on a 10 MB line", std::string(10 << 20, 'a') + "\n", "a.*b.*c"},
+        {"[a-z]*q on 10,000,000 a's", std::string(10'000'000, 'a') + "\n", "[a-z]*q"},
     };
     std::printf("matcher bounds (each in a fresh process):\n");
     for (const Case& c : cases) {

@@ -55,6 +55,33 @@ bool element_literal(const PatternElement& e, int direction, std::string& text) 
     return false;
 }
 
+// The longest run of plain characters (in text order) that every match holds, taken
+// only where no element before it in the direction of travel can take a line end, so
+// a match begins on the line where the run is found. Empty when there is none.
+std::string required_literal(const Pattern& elements, int direction, bool exact, const CaseFold& fold) {
+    std::string best, run;
+    auto end_run = [&] {
+        if (run.size() > best.size()) best = run;
+        run.clear();
+    };
+    for (const PatternElement& e : elements) {
+        int base = e.base();
+        if (base == PAT_END) break;
+        std::string text;
+        if (!(e.kind & PAT_CLOSURES) && element_literal(e, 0, text)) {
+            if (text.find(static_cast<char>(LINE_END_CHAR)) != std::string::npos) break;
+            run += text;  // travel order; put in text order below
+            continue;
+        }
+        if (zero_width(base)) continue;  // takes no character: the run goes on across it
+        end_run();
+        if (consume_element(e, exact, fold).has(LINE_END_CHAR)) return best;
+    }
+    end_run();
+    if (direction != 0) std::reverse(best.begin(), best.end());
+    return best;
+}
+
 bool word_at(const Line* l, int32_t i) { return i >= 0 && i < l->used && is_word_char(l->at(i)); }
 
 bool assertion_holds(Op op, const Cursor& c) {
@@ -94,6 +121,7 @@ template <typename Caps> struct Runner {
     const Program& p;
     const Line* header;
     std::vector<Thread<Caps>> stack;
+    Cursor required_found{};  // where skip_to_required last found the literal
 
     // Follows branches and position tests from pc at position c, in priority order,
     // leaving the character takers and the match on the list.
@@ -128,6 +156,29 @@ template <typename Caps> struct Runner {
         }
     }
 
+    // Moves pos to the start (in the direction) of the first line, from pos on, that
+    // holds the required literal; pos stays where it is when its own line holds it.
+    // The last occurrence found is kept: until pos passes it, a start on its line may
+    // still reach it, and the line is not searched again (a line of failed starts
+    // would otherwise be searched once per start).
+    FindResult skip_to_required(Cursor& pos) {
+        if (required_found.line == pos.line &&
+            (p.direction == 0 ? pos.offset <= required_found.offset : pos.offset >= required_found.offset))
+            return FindResult::found;
+        Cursor at = pos;
+        FindResult r = find_literal(p.required, at, header, p.direction);
+        if (r != FindResult::found) return r;
+        required_found = at;
+        if (at.line == pos.line) return r;
+        if (p.direction == 0) {
+            pos = {at.line, 0, at.count - at.offset};
+        } else {
+            int32_t end = at.line->used;
+            pos = {at.line, end, at.count - (end - at.offset)};
+        }
+        return FindResult::found;
+    }
+
     FindResult run(Cursor from, bool anchored, MatchSpan& out) {
         const int dir = p.direction;
         ThreadList<Caps> current, next;
@@ -145,6 +196,9 @@ template <typename Caps> struct Runner {
                 if (!anchored) {
                     if (p.has_prefix) {
                         FindResult r = find_literal(p.prefix, pos, header, dir);
+                        if (r != FindResult::found) return r;
+                    } else if (p.has_required) {
+                        FindResult r = skip_to_required(pos);
                         if (r != FindResult::found) return r;
                     } else if (p.line_starts_only && pos.offset != 0) {
                         pos.count += pos.line->used - pos.offset + 1;
@@ -277,6 +331,13 @@ Program build_program(const Pattern& elements, int direction, bool exact, const 
         p.pure_literal = i == 0 && i + 1 < elements.size() && elements[i + 1].kind == PAT_END;
     }
     p.line_starts_only = direction == 0 && !elements.empty() && elements[0].kind == PAT_LINE_START;
+    if (!p.has_prefix) {
+        std::string required = required_literal(elements, direction, exact, fold);
+        if (!required.empty()) {
+            p.has_required = true;
+            p.required = make_literal_finder(required, fold);
+        }
+    }
     return p;
 }
 

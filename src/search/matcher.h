@@ -30,6 +30,11 @@ struct Program {
     bool has_prefix = false;       // every match begins (in the direction) with `prefix`
     LiteralFinder prefix;
     bool pure_literal = false;     // the pattern is that literal alone
+    // A literal every match holds, on the line where the match begins (nothing before
+    // it can take a line end): lines without it are passed over without running the
+    // threads. Only used when there is no prefix.
+    bool has_required = false;
+    LiteralFinder required;
     bool line_starts_only = false; // forward matches begin at a line start
 };
 
