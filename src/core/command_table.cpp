@@ -21,6 +21,7 @@
 #include "extras/tag_commands.h"
 #include "files/file_commands.h"
 #include "files/file_io.h"
+#include "files/recovery_commands.h"
 #include "files/shell_commands.h"
 #include "macro/command_line.h"
 #include "macro/functions.h"
@@ -201,6 +202,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"unmark-buffer", cmd_unmark_buffer},
     {"update-screen", cmd_update_screen},
     {"view-file", cmd_view_file, CMD_RESTRICTED},
+    {"view-recovery-file", cmd_view_recovery_file, CMD_RESTRICTED},
     {"widen-from-region", cmd_widen_from_region},
     {"wrap-word", cmd_wrap_word},
     {"write-file", cmd_write_file, CMD_RESTRICTED},
