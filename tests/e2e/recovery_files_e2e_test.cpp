@@ -70,6 +70,14 @@ TEST_F(RecoveryFiles, HangupThenReadingTheFileNamesItsRecoveryFile) {
     // The file's own window is still there, above.
     EXPECT_EQ(pty_row(s, 0), "old text") << screen;
     EXPECT_NE(screen.find(" notes.txt    File: notes.txt\n"), std::string::npos) << screen;
+    // Back in the file's window, recover-file takes the text; save-file writes it.
+    pty_send(s, "\x18o\x1bxrecover-file\r");
+    ASSERT_TRUE(pty_wait_for_text(s, "[Recovered the text of notes.txt.save; save-file writes it to notes.txt]"))
+        << pty_screen(s);
+    EXPECT_EQ(pty_row(s, 0), "new old text") << pty_screen(s);
+    pty_send(s, "\x18\x13");
+    ASSERT_TRUE(pty_wait_for_text(s, "[Wrote 1 line]")) << pty_screen(s);
+    EXPECT_EQ(contents(s.directory + "/notes.txt"), "new old text\n");
 }
 
 // Which recovery files a read names: only those newer than the file, the numbered
@@ -103,11 +111,18 @@ TEST_F(RecoveryFiles, ReadNamesOnlyNewerRecoveryFiles) {
     }
 }
 
-TEST_F(RecoveryFiles, ViewRecoveryFileWithoutOneSaysSo) {
-    start({{"notes.txt", "a\n"}}, ":", "notes.txt");
-    pty_send(s, "\x1bxview-recovery-file\r");
-    ASSERT_TRUE(pty_wait_for_text(s, "[No recovery file of notes.txt]")) << pty_screen(s);
-    EXPECT_EQ(pty_row(s, 22).find("notes.txt.save"), std::string::npos);
+TEST_F(RecoveryFiles, CommandsWithoutARecoveryFileSaySo) {
+    for (const char* command : {"view-recovery-file", "recover-file"}) {
+        SCOPED_TRACE(command);
+        pty_stop(s);
+        s = PtySession{};
+        start({{"notes.txt", "a\n"}}, ":", "notes.txt");
+        pty_send(s, "\x1bx" + std::string(command) + "\r");
+        ASSERT_TRUE(pty_wait_for_text(s, "[No recovery file of notes.txt]")) << pty_screen(s);
+        pty_wait_quiet(s);
+        EXPECT_EQ(pty_row(s, 0), "a");
+        EXPECT_EQ(pty_screen(s).find("notes.txt.save"), std::string::npos);
+    }
 }
 
 // A buffer without a file went to the home directory: the next start without files
