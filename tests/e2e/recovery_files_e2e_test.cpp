@@ -1,5 +1,6 @@
 // The real editor finding again what an ended session saved: reading a file names a
-// newer recovery file of it and view-recovery-file shows it beside the file; a start
+// newer recovery file of it, view-recovery-file shows it beside the file and
+// recover-file takes it; a start
 // without files names those of buffers without a file in the home directory; a file
 // that cannot be saved over says so when it is read.
 #include <gtest/gtest.h>
@@ -55,7 +56,8 @@ protected:
 };
 
 // The whole way: a hang-up saves the text, reading the file again names the recovery
-// file, and view-recovery-file puts it beside the file, in VIEW mode.
+// file, view-recovery-file puts it beside the file, in VIEW mode, and recover-file
+// takes it into the file's buffer for save-file.
 TEST_F(RecoveryFiles, HangupThenReadingTheFileNamesItsRecoveryFile) {
     std::string saved = hung_up({{"notes.txt", "old text\n"}}, "notes.txt", "new ", "notes.txt.save");
     ASSERT_EQ(saved, "new old text\n");
