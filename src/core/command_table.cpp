@@ -21,6 +21,7 @@
 #include "extras/tag_commands.h"
 #include "files/file_commands.h"
 #include "files/file_io.h"
+#include "files/recovery_commands.h"
 #include "files/shell_commands.h"
 #include "macro/command_line.h"
 #include "macro/functions.h"
@@ -167,6 +168,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"quote-character", cmd_quote_character},
     {"re-tag-word", cmd_re_tag_word, CMD_RESTRICTED},
     {"read-file", cmd_read_file, CMD_RESTRICTED},
+    {"recover-file", cmd_recover_file, CMD_RESTRICTED},
     {"redraw-display", cmd_redraw_display},
     {"remove-mark", cmd_remove_mark},
     {"rename-screen", cmd_rename_screen},
@@ -201,6 +203,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"unmark-buffer", cmd_unmark_buffer},
     {"update-screen", cmd_update_screen},
     {"view-file", cmd_view_file, CMD_RESTRICTED},
+    {"view-recovery-file", cmd_view_recovery_file, CMD_RESTRICTED},
     {"widen-from-region", cmd_widen_from_region},
     {"wrap-word", cmd_wrap_word},
     {"write-file", cmd_write_file, CMD_RESTRICTED},

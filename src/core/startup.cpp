@@ -14,6 +14,7 @@
 #include "display/window.h"
 #include "files/buffer_naming.h"
 #include "files/file_io.h"
+#include "files/recovery_files.h"
 #include "files/standard_input.h"
 #include "macro/macro_state.h"
 #include "macro/procedure_commands.h"
@@ -211,6 +212,8 @@ void process_command_line(int argc, char** argv) {
         if (main_buffer && main_buffer != first) kill_buffer(main_buffer);
     } else {
         if (main_buffer) main_buffer->modes |= text_state.gmode;
+        // Started without files: name what an ended session saved in the home directory.
+        if (!file_named && first_file_buffer.empty() && !message_state.message_present) recovery_home_notice();
         // The first update repaints the whole screen: keep a complaint about an option.
         if (message_state.message_present) {
             update_display(true);

@@ -85,6 +85,8 @@ void update_mode_line(Window* w) {
         first = false;
     }
     text += ") ";
+    // The file's lines end in CR LF, and saving writes them so.
+    if (bp->crlf) text += "[CR LF] ";
     put_text(text);
 
     put(fill);

@@ -114,20 +114,20 @@ void put(Output& out, const char* text, size_t length, bool encipher) {
 }
 
 // The lines from `first` up to `stop` (the header line, or nullptr for a hidden chain).
-void put_lines(Output& out, const Line* first, const Line* stop) {
-    const std::string& lterm = file_state.lterm;
+void put_lines(Output& out, const Line* first, const Line* stop, std::string_view line_end) {
     for (const Line* line = first; line && line != stop && out.error == 0; line = line->next) {
         put(out, line->text(), static_cast<size_t>(line->used), out.encipher);
-        if (lterm.empty()) put(out, "\n", 1, false);
-        else put(out, lterm.data(), lterm.size(), false);
+        put(out, line_end.data(), line_end.size(), false);
     }
 }
 
-// The whole text, the lines a narrowing hides included.
+// The whole text, the lines a narrowing hides included, with the line ends of a save.
 void put_buffer(Output& out, const Buffer* buffer) {
-    put_lines(out, buffer->narrow_top, nullptr);
-    put_lines(out, buffer->header_line->next, buffer->header_line);
-    put_lines(out, buffer->narrow_bottom, nullptr);
+    const std::string& lterm = file_state.lterm;
+    std::string_view line_end = !lterm.empty() ? std::string_view(lterm) : buffer->crlf ? "\r\n" : "\n";
+    put_lines(out, buffer->narrow_top, nullptr, line_end);
+    put_lines(out, buffer->header_line->next, buffer->header_line, line_end);
+    put_lines(out, buffer->narrow_bottom, nullptr, line_end);
     flush_block(out);
 }
 

@@ -59,6 +59,8 @@ struct OpenFile {
     size_t mark = 0;            // reading: offset of the first control-Z in the block, or end
     bool encipher = false;      // writing: lines are enciphered (the cipher's setting at open)
     std::string line_end;       // writing: what ends each line ($lterm at open, or LF)
+    int64_t line_ends = 0;      // reading: lines ended by a line feed
+    int64_t crlf_ends = 0;      // reading: those of them that had exactly one CR before it
     OpenFile() = default;
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
@@ -193,6 +195,7 @@ bool grow_line_buffer(int64_t count) {
 FileStatus file_open_read(const std::string& name) {
     file_io_reset();
     file_state.open_error.clear();
+    file_state.read_crlf = false;
     file_state.stopped_at_eof_mark = false;
     file_state.input_stopped = false;
     // Non-blocking so that a FIFO cannot hang the open; cleared again below.
@@ -222,6 +225,7 @@ FileStatus file_open_read(const std::string& name) {
 FileStatus file_adopt_read(int fd, bool (*wait)(int fd)) {
     file_io_reset();
     file_state.open_error.clear();
+    file_state.read_crlf = false;
     file_state.stopped_at_eof_mark = false;
     file_state.input_stopped = false;
     open_file = std::make_unique<OpenFile>();
@@ -252,7 +256,9 @@ FileStatus file_adopt_write(int fd) {
     open_file->fd = fd;
     open_file->writing = true;
     open_file->encipher = file_state.crypt_active;
-    open_file->line_end = file_state.lterm.empty() ? std::string("\n") : file_state.lterm;
+    open_file->line_end = !file_state.lterm.empty() ? file_state.lterm
+                          : file_state.write_crlf   ? std::string("\r\n")
+                                                    : std::string("\n");
     // An adopted output is a save, fsync'ed when complete. Appends start at the end.
     open_file->sync_ahead = true;
     off_t at = lseek(fd, 0, SEEK_CUR);
@@ -278,6 +284,7 @@ FileStatus file_close() {
     if (!open_file) return FILE_OK;
     std::unique_ptr<OpenFile> file = std::move(open_file);
     FileStatus status = FILE_OK;
+    if (!file->writing) file_state.read_crlf = file->line_ends > 0 && file->crlf_ends == file->line_ends;
     if (file->writing && !flush_output(*file)) {
         write_message("Write I/O error");
         status = FILE_ERROR;
@@ -322,9 +329,12 @@ FileStatus file_get_line(const char*& line, int32_t& length) {
         size_t avail = std::min(file.mark - file.pos, static_cast<size_t>(LINE_START_SIZE));
         const char* newline = find_newline(from, avail);
         if (newline) {
-            size_t n = static_cast<size_t>(newline - from);
+            size_t full = static_cast<size_t>(newline - from);
+            size_t n = full;
             file.pos += n + 1;
             while (n > 0 && from[n - 1] == '\r') n--;
+            file.line_ends++;
+            file.crlf_ends += full - n == 1;
             from[n] = '\0';
             if (file_state.crypt_active) crypt_text(from, static_cast<int32_t>(n));
             line = from;
@@ -365,7 +375,12 @@ FileStatus file_get_line(const char*& line, int32_t& length) {
             break;
         }
     }
+    int64_t full = count;
     while (count > 0 && file_line[count - 1] == '\r') count--;
+    if (!at_end) {
+        file.line_ends++;
+        file.crlf_ends += full - count == 1;
+    }
     if (at_end) {
         file.input_ended = true;
         if (file.failed) {

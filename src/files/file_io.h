@@ -39,6 +39,10 @@ struct FileState {
     bool stopped_at_eof_mark = false;  // a control-Z ended the input before the end
     bool input_stopped = false; // an adopted input was stopped before its end
     FileIdentity opened;        // identity of the file last opened for reading
+    bool read_crlf = false;     // every line end of the input last read was CR LF
+                                //   (set when it is closed; false when it had none)
+    bool write_crlf = false;    // a save of a buffer read with CR LF runs: with $lterm
+                                //   empty, lines are written with CR LF
     int io_errno = 0;           // errno of the last failed read, write, sync or close
     SaveFault save_fault = SaveFault::NONE;  // test hook: this save step fails
 };

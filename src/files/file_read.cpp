@@ -14,6 +14,7 @@
 #include "files/file_io.h"
 #include "files/file_read.h"
 #include "files/file_write.h"
+#include "files/recovery_files.h"
 #include "files/save_backup.h"
 #include "text/buffer.h"
 #include "text/line.h"
@@ -90,6 +91,16 @@ bool report_transfer(const ReadResult& result, std::string_view verb, const std:
     return incomplete;
 }
 
+// What a read of the buffer's own file adds after the count: the line ends it keeps,
+// a file that cannot be saved over, and a recovery file newer than the file.
+std::string file_note(const std::string& file_name, bool crlf) {
+    std::string note = crlf ? ", CR LF line ends" : "";
+    struct stat st{};
+    if (::stat(file_name.c_str(), &st) != 0) return note;
+    if (file_is_read_only(file_name, st)) note += ", read-only";
+    return note + recovery_note(file_name, static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+}
+
 void report_unreadable() {
     write_message("Cannot read file: %s", file_state.open_error);
 }
@@ -106,6 +117,7 @@ int read_file_into_buffer(const std::string& file_name) {
     buffer->file_name = file_name;
     buffer->file_identity_name.clear();
     buffer->file_size = -1;
+    buffer->crlf = false;
     run_hook(hook_state.readhook);
     status = prepare_encryption(buffer);
     if (status != TRUE) return status;
@@ -131,7 +143,9 @@ int read_file_into_buffer(const std::string& file_name) {
         if (opened.size >= PREPARE_READ_BYTES) line_pool_expect(static_cast<size_t>(opened.size));
         ReadResult read = read_lines_before(buffer, buffer->header_line);
         file_close();
-        if (report_transfer(read, "Read", backup_note(file_name))) buffer->flags |= BF_TRUNCATED;
+        buffer->crlf = file_state.read_crlf;
+        std::string note = file_note(file_name, buffer->crlf) + backup_note(file_name);
+        if (report_transfer(read, "Read", note)) buffer->flags |= BF_TRUNCATED;
         if (read.status == FILE_ERROR) result = FALSE;
         buffer->file_device = opened.device;
         buffer->file_inode = opened.inode;
@@ -211,7 +225,8 @@ int read_input_into_buffer(Buffer* buffer, int fd, bool (*wait)(int fd)) {
     file_adopt_read(fd, wait);
     ReadResult read = read_lines_before(buffer, buffer->header_line);
     file_close();
-    if (report_transfer(read, "Read", "")) buffer->flags |= BF_TRUNCATED;
+    buffer->crlf = file_state.read_crlf;
+    if (report_transfer(read, "Read", buffer->crlf ? ", CR LF line ends" : "")) buffer->flags |= BF_TRUNCATED;
     buffer->cached_line = nullptr;
     buffer->dot_line = buffer->header_line->next;
     buffer->dot_offset = 0;

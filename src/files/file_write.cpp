@@ -61,6 +61,14 @@ struct SaveSignalBlock {
     SaveSignalBlock& operator=(const SaveSignalBlock&) = delete;
 };
 
+// The buffer's line ends are those of every line written while a save runs.
+struct LineEndsOfBuffer {
+    explicit LineEndsOfBuffer(const Buffer* buffer) { file_state.write_crlf = buffer->crlf; }
+    ~LineEndsOfBuffer() { file_state.write_crlf = false; }
+    LineEndsOfBuffer(const LineEndsOfBuffer&) = delete;
+    LineEndsOfBuffer& operator=(const LineEndsOfBuffer&) = delete;
+};
+
 bool fault(SaveFault step, int error = EIO) {
     if (file_state.save_fault != step) return false;
     errno = error;
@@ -317,11 +325,11 @@ void write_appending(Buffer* buffer, const std::string& target, const struct sta
     if (keep >= 0) ::close(keep);
 }
 
-bool is_read_only(const std::string& target, const struct stat& st) {
+}  // namespace
+
+bool file_is_read_only(const std::string& target, const struct stat& st) {
     return access(target.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0;
 }
-
-}  // namespace
 
 std::string resolve_links(const std::string& name) {
     std::string path = name;
@@ -356,7 +364,7 @@ int write_buffer_to_file(Buffer* buffer, const std::string& file_name, std::stri
         write_message("Cannot write: not a regular file");
         return FALSE;
     }
-    if (exists && is_read_only(target, st)) {
+    if (exists && file_is_read_only(target, st)) {
         write_message("File is read-only");
         return FALSE;
     }
@@ -367,6 +375,8 @@ int write_buffer_to_file(Buffer* buffer, const std::string& file_name, std::stri
     SaveResult r;
     {
         SaveSignalBlock hold;
+        // A file read with CR LF line ends gets them back.
+        LineEndsOfBuffer line_ends(buffer);
         if (!exists) write_new(buffer, target, r);
         else if (append) write_appending(buffer, target, st, r);
         else if (file_state.ssave && st.st_nlink == 1) write_replacing(buffer, target, st, r);
@@ -377,7 +387,11 @@ int write_buffer_to_file(Buffer* buffer, const std::string& file_name, std::stri
         write_message("%s; file not saved", r.problem);
         return FALSE;
     }
-    if (!append) remember_file_identity(buffer, file_name);
+    if (!append) {
+        remember_file_identity(buffer, file_name);
+        // The line ends $lterm wrote are the file's now.
+        if (!file_state.lterm.empty()) buffer->crlf = file_state.lterm == "\r\n";
+    }
     write_message("[Wrote %D line%s]", static_cast<long long>(r.count), r.count > 1 ? "s" : "");
     return TRUE;
 }

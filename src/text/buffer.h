@@ -61,6 +61,8 @@ struct Buffer {
     uint64_t file_device = 0, file_inode = 0;
     int64_t file_mtime_ns = 0, file_size = -1;  // -1: unknown
     std::string file_identity_name;   // the file name those identity fields describe
+    bool crlf = false;                // every line of the file as read (or as last written)
+                                      //   ends in CR LF: saves write CR LF while $lterm is empty
 };
 
 struct TextState {

@@ -147,11 +147,14 @@ TEST_F(EmergencySaveTest, RecoveryFileHoldsWhatASaveWrites) {
         const char* label;
         std::string lterm;
         const char* key;  // CRYPT mode with this key; nullptr: plain
+        bool crlf = false;  // the buffer's file was read with CR LF line ends
     } cases[] = {
         {"plain", "", nullptr},
         {"CR LF line ends", "\r\n", nullptr},
         {"enciphered", "", "sesame"},
         {"enciphered, line ends set", "\r", "a longer key ~!@"},
+        {"file read with CR LF", "", nullptr, true},
+        {"file read with CR LF, line ends set", "\n", nullptr, true},
     };
     std::string text;
     for (int i = 0; i < 3000; i++) text += "line " + std::to_string(i) + " \t with printable text and \x01\xe9 bytes\n";
@@ -164,6 +167,7 @@ TEST_F(EmergencySaveTest, RecoveryFileHoldsWhatASaveWrites) {
         std::string name = "f" + std::to_string(n++);
         std::string f = dir / name, saved = dir / (name + ".saved");
         Buffer* b = changed(name, f, text);
+        b->crlf = c.crlf;
         if (c.key) {
             b->modes |= MD_CRYPT;
             b->key = encipher_key(c.key);
@@ -176,6 +180,8 @@ TEST_F(EmergencySaveTest, RecoveryFileHoldsWhatASaveWrites) {
         int position = file_state.crypt_position;
         EXPECT_EQ(emergency_save_all(), 1);
         EXPECT_TRUE(read_file(f + ".save") == read_file(saved));
+        bool crlf = c.lterm == "\r\n" || (c.crlf && c.lterm.empty());
+        EXPECT_EQ(read_file(f + ".save").find("\r\n") != std::string::npos, crlf);
         if (c.key) {
             EXPECT_EQ(read_file(f + ".save").find("line 1 "), std::string::npos);
         }

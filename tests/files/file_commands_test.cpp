@@ -232,7 +232,7 @@ TEST_F(FileCommandsTest, SaveOfAnUnchangedBufferWritesNothing) {
     struct stat before{};
     stat((dir / "f").c_str(), &before);
     EXPECT_EQ(cmd_save_file(FALSE, 1), TRUE);
-    EXPECT_EQ(message(), "[Read 1 line]");
+    EXPECT_EQ(message(), "[Read 1 line, CR LF line ends]");
     EXPECT_EQ(read_file(dir / "f"), "keep\r\n");
     struct stat after{};
     stat((dir / "f").c_str(), &after);

@@ -48,13 +48,18 @@ struct RuleCase {
     std::string bytes;
     std::vector<std::string> lines;
     bool stopped_early;  // a control-Z with bytes after it
+    bool crlf = false;   // every line end was CR LF (saves write them back)
 };
 
 TEST_F(FileIoTest, ReadingRules) {
     std::string big(65535, 'x');  // the CR is the last byte of the first read block
     const RuleCase cases[] = {
         {"LF", "a\nb\n", {"a", "b"}, false},
-        {"CR LF", "a\r\nb\r\n", {"a", "b"}, false},
+        {"CR LF", "a\r\nb\r\n", {"a", "b"}, false, true},
+        {"CR LF, last line without a line end", "a\r\nb", {"a", "b"}, false, true},
+        {"CR LF and one LF", "a\r\nb\nc\r\n", {"a", "b", "c"}, false, false},
+        {"one empty CR LF line", "\r\n", {""}, false, true},
+        {"CR LF up to a control-Z", "a\r\nb\r\n\x1a" "c\n", {"a", "b"}, true, true},
         {"CR CR LF", "a\r\r\nb\r\r\r\n", {"a", "b"}, false},
         {"CR inside a line stays", "a\rb\n", {"a\rb"}, false},
         {"last line without LF", "a\nb", {"a", "b"}, false},
@@ -67,6 +72,7 @@ TEST_F(FileIoTest, ReadingRules) {
         {"NUL is data", std::string("a\0b\n\0\n", 6), {std::string("a\0b", 3), std::string(1, '\0')}, false},
         {"bytes that are not UTF-8", "\xff\xfe\x80\xc3\n\xe2\x82\n", {"\xff\xfe\x80\xc3", "\xe2\x82"}, false},
         {"CR LF split across read blocks", big + "\r\nz\n", {big, "z"}, false},
+        {"long lines, all CR LF", big + "\r\nz\r\n" + big + "\r\n", {big, "z", big}, false, true},
     };
     for (const RuleCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -76,6 +82,7 @@ TEST_F(FileIoTest, ReadingRules) {
         EXPECT_EQ(got.last, FILE_END);
         EXPECT_EQ(got.lines, c.lines);
         EXPECT_EQ(file_state.stopped_at_eof_mark, c.stopped_early);
+        EXPECT_EQ(file_state.read_crlf, c.crlf);
     }
 }
 
