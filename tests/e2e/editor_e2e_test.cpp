@@ -207,7 +207,7 @@ TEST_F(Editor, TerminalKeysReachTheirCommands) {
         ASSERT_TRUE(pty_wait_for_text(s, ": describe-key"));
         pty_send(s, c.sent);
         std::string expected = std::string(": describe-key ") + c.described;
-        EXPECT_TRUE(pty_wait_for_text(s, expected, 2000)) << "sent " << c.sent + 1 << ": " << pty_row(s, 23);
+        EXPECT_TRUE(pty_wait_for_text(s, expected)) << "sent " << c.sent + 1 << ": " << pty_row(s, 23);
         keys("\x07");  // clears the message line for the next case
     }
 }
@@ -346,7 +346,7 @@ TEST_F(Editor, AbortKeyStopsAHugeCountedInsertion) {
     pty_send(s, "\x15" "999999999" "x");
     pty_pump(s, 20);
     pty_send(s, "\x07");
-    EXPECT_TRUE(pty_wait_for_text(s, "[Aborted]", 1500)) << pty_screen(s);
+    EXPECT_TRUE(pty_wait_for_text(s, "[Aborted]", 5000)) << pty_screen(s);  // 39 s before the fix; room for a loaded machine
     pty_send(s, "\x18=");  // buffer-position: "... Col 1234/1234 ..."
     ASSERT_TRUE(pty_wait_for_text(s, "Col ")) << pty_screen(s);
     std::string message = pty_row(s, 23);

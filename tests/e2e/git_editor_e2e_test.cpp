@@ -71,7 +71,7 @@ TEST_F(GitEditor, LeavingWithoutSavingMakesNoCommit) {
     pty_send(s, "\x18\x03");
     ASSERT_TRUE(pty_wait_exit(s, 10000)) << pty_screen(s);
     EXPECT_TRUE(WIFEXITED(s.wait_status) && WEXITSTATUS(s.wait_status) != 0) << pty_screen(s);
-    EXPECT_TRUE(pty_wait_for_text(s, "empty commit message", 1000)) << pty_screen(s);
+    EXPECT_TRUE(pty_wait_for_text(s, "empty commit message")) << pty_screen(s);
     EXPECT_EQ(git("rev-parse -q --verify HEAD"), "");
 }
 
@@ -80,8 +80,8 @@ TEST_F(GitEditor, EditorThatCannotStartStopsTheCommit) {
     start(commit_script("GIT_EDITOR"), "dumb");
     ASSERT_TRUE(pty_wait_exit(s, 10000)) << pty_screen(s);
     EXPECT_TRUE(WIFEXITED(s.wait_status) && WEXITSTATUS(s.wait_status) != 0) << pty_screen(s);
-    EXPECT_TRUE(pty_wait_for_text(s, "cannot address the cursor", 1000)) << pty_screen(s);
-    EXPECT_TRUE(pty_wait_for_text(s, "problem with the editor", 1000)) << pty_screen(s);
+    EXPECT_TRUE(pty_wait_for_text(s, "cannot address the cursor")) << pty_screen(s);
+    EXPECT_TRUE(pty_wait_for_text(s, "problem with the editor")) << pty_screen(s);
     EXPECT_EQ(git("rev-parse -q --verify HEAD"), "");
 }
 

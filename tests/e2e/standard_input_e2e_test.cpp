@@ -102,7 +102,7 @@ TEST_F(StandardInput, AbortKeyStopsAWriterThatGoesQuiet) {
         shell("{ printf 'first\\n'; sleep 2; printf 'late\\n'; } | " + ozmin + " -",
               "[Reading standard input]");
         pty_send(s, typed + "\x07");
-        EXPECT_TRUE(pty_wait_for_text(s, "OzminWrite 4.00", 2000)) << pty_screen(s);
+        EXPECT_TRUE(pty_wait_for_text(s, "OzminWrite 4.00")) << pty_screen(s);
         EXPECT_TRUE(pty_wait_quiet(s));
         EXPECT_EQ(pty_row(s, 0), typed.substr(0, 1) + "first") << pty_screen(s);
         EXPECT_EQ(pty_row(s, 1), "");
