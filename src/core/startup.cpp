@@ -87,8 +87,13 @@ int run_startup_file(std::string name) {
         if (name.size() > STARTUP_NAME_MAX) name.resize(STARTUP_NAME_MAX);
         if (name.find('.') == std::string::npos) name += ".cmd";
     }
-    std::string found = find_on_path(name, true);
-    if (found.empty()) return TRUE;
+    std::string refused;
+    std::string found = find_on_path(name, true, &refused);
+    if (found.empty()) {
+        // Passed over unread (a FIFO would block the start); say so.
+        if (!refused.empty()) write_message("[Not a regular file: %s]", refused);
+        return TRUE;
+    }
     macro_state.startup_file = found;
     return run_macro_file(found);
 }

@@ -98,10 +98,13 @@ int cmd_execute_file(int, int n) {
     std::string name;
     int status = prompt_string("File to execute: ", name, FILE_REPLY_SIZE);
     if (status != TRUE) return status;
-    std::string found = find_on_path(name, true);
-    if (found.empty() && name.find('.') == std::string::npos) found = find_on_path(name + ".cmd", true);
+    std::string refused;
+    std::string found = find_on_path(name, true, &refused);
+    if (found.empty() && name.find('.') == std::string::npos) found = find_on_path(name + ".cmd", true, &refused);
     if (found.empty()) {
-        if (!macro_state.cmdline_active) write_message("%%No such file as %s", name);
+        // A FIFO or device of the name is never read: it could block the editor.
+        if (!refused.empty()) write_message("%%Not a regular file: %s", refused);
+        else if (!macro_state.cmdline_active) write_message("%%No such file as %s", name);
         return FALSE;
     }
     status = TRUE;
