@@ -23,9 +23,10 @@ constexpr uint32_t CRYPT_SEED = 1013;        // state and position after a reset
 // Steps of a save that a test can make fail (FileState::save_fault).
 // RENAME_REFUSED fails the rename for lack of permission, ATTRIBUTES the copying of
 // owner, mode and attributes to the new file; KILLED ends the process (SIGKILL) part
-// way through an in-place rewrite.
+// way through an in-place rewrite, KILLED_IN_BACKUP part way through the copy of its
+// backup, KILLED_IN_REPLACE once a replacing save has written its new file.
 enum class SaveFault { NONE, CREATE, WRITE, SYNC, CLOSE, RENAME, BACKUP, RENAME_REFUSED,
-                       ATTRIBUTES, KILLED };
+                       ATTRIBUTES, KILLED, KILLED_IN_BACKUP, KILLED_IN_REPLACE };
 
 struct FileState {
     std::string lterm;          // $lterm: line end written; empty = LF
@@ -41,6 +42,7 @@ struct FileState {
     FileIdentity opened;        // identity of the file last opened for reading
     int io_errno = 0;           // errno of the last failed read, write, sync or close
     SaveFault save_fault = SaveFault::NONE;  // test hook: this save step fails
+    bool no_unnamed_files = false;  // test hook: saves act as on a filesystem without O_TMPFILE
 };
 extern FileState& file_state;  // in the editor record (core/editor_record.h)
 

@@ -54,14 +54,21 @@ ReadResult read_lines_before(Buffer* b, Line* before) {
 }
 
 // "; interrupted save left backup NAME" when an in-place rewrite of the file just
-// read was cut short and left its backup (the file may be part new, part old).
+// read was cut short and left its backup (the file may be part new, part old), and
+// "; interrupted save left temporary file NAME" for a file a killed save was writing
+// (where the filesystem has no unnamed files), which only takes room.
 std::string backup_note(const std::string& file_name) {
     struct stat st{};
     if (::stat(file_name.c_str(), &st) != 0) return {};
     SaveBackups found = save_backups_find(resolve_links(file_name), st);
-    if (found.count == 0) return {};
-    std::string note = "; interrupted save left backup " + found.newest;
-    if (found.count > 1) note += " and " + std::to_string(found.count - 1) + " more";
+    std::string note;
+    auto add = [&](std::string_view what, const std::string& newest, int count) {
+        if (count == 0) return;
+        note += "; interrupted save left " + std::string(what) + newest;
+        if (count > 1) note += " and " + std::to_string(count - 1) + " more";
+    };
+    add("backup ", found.newest, found.count);
+    add("temporary file ", found.newest_temporary, found.temporaries);
     return note;
 }
 
