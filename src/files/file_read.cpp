@@ -14,6 +14,7 @@
 #include "files/file_io.h"
 #include "files/file_read.h"
 #include "files/file_write.h"
+#include "files/input_wait.h"
 #include "files/save_backup.h"
 #include "text/buffer.h"
 #include "text/line.h"
@@ -103,7 +104,7 @@ void report_unreadable() {
 
 }  // namespace
 
-int read_file_into_buffer(const std::string& file_name) {
+int read_file_into_buffer(const std::string& file_name, bool streams) {
     Buffer* buffer = text_state.current_buffer;
     if (!buffer) return FALSE;
     int status = clear_buffer(buffer);
@@ -119,7 +120,17 @@ int read_file_into_buffer(const std::string& file_name) {
 
     // The terminal stays raw: keys typed meanwhile wait as keys, none raises a signal.
     int result = TRUE;
-    if (file_open_read(file_name) != FILE_OK) {
+    bool opened_file = file_open_read(file_name) == FILE_OK;
+    if (!opened_file && streams && file_state.open_refused_stream &&
+        file_open_stream(file_name, wait_for_stream_input) == FILE_OK) {
+        // A program's output: read like standard input, nothing to write it back to.
+        buffer->file_name.clear();
+        write_message("[Reading file]");
+        ReadResult read = read_lines_before(buffer, buffer->header_line);
+        file_close();
+        if (report_transfer(read, "Read", "")) buffer->flags |= BF_TRUNCATED;
+        if (read.status == FILE_ERROR) result = FALSE;
+    } else if (!opened_file) {
         if (file_state.open_error.empty()) {
             write_message("[New file]");
         } else {

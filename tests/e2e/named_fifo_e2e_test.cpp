@@ -3,6 +3,7 @@
 // blocks the editor; each is passed over with a message (the terminal's description
 // silently, for the next one found).
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <string>
 
@@ -17,9 +18,10 @@ protected:
     PtySession s;
     // Runs a shell command line in the terminal (the editor is part of it) until the
     // text shows.
-    void shell(const std::string& command, std::string_view text = "OzminWrite") {
+    void shell(const std::string& command, std::string_view text = "OzminWrite",
+               const char* program = "/bin/sh") {
         PtyOptions o;
-        o.program = "/bin/sh";
+        o.program = program;
         o.args = {"-c", command};
         ASSERT_TRUE(pty_start(s, o));
         ASSERT_TRUE(pty_wait_for_text(s, text)) << pty_screen(s);
@@ -66,6 +68,58 @@ TEST_F(NamedFifo, PlantedFifoIsPassedOverWithAMessage) {
         pty_stop(s);
         s = PtySession{};
     }
+}
+
+
+// A program's output named as a file ("<(command)", a FIFO, a device) is read the way
+// standard input is: to its end or until ^G, into a buffer with no file name, so a
+// save asks for one instead of writing into the pipe. Typed at find-file it is read
+// the same way.
+TEST_F(NamedFifo, ProgramOutputNamedAsAFileIsReadLikeStandardInput) {
+    const struct {
+        const char* label;
+        std::string command;  // run by bash in the session directory
+        std::string keys;     // typed once the editor shows the text
+        std::string first_row;  // how the first row starts
+        std::string message, buffer;
+        const char* shown = "OzminWrite";  // on the screen before the keys are typed
+    } cases[] = {
+        {"process substitution", "exec " + ozmin + " <(printf 'one\\ntwo\\n')", "", "one",
+         "[Read 2 lines]", "63"},
+        {"FIFO on the command line", "mkfifo f && { printf 'fed\\n' > f & } && exec " + ozmin + " f",
+         "", "fed", "[Read 1 line]", "f"},
+        {"FIFO typed at find-file", "mkfifo f && { printf 'late\\n' > f & } && exec " + ozmin,
+         "\x18\x06" "f\r", "late", "[Read 1 line]", "f"},
+        {"character device", "exec " + ozmin + " /dev/zero", "\x07", "^@^@^@", "[INTERRUPTED, Read 1 line]", "zero",
+         "[Reading file]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        shell(c.command, c.shown, "/bin/bash");
+        if (!c.keys.empty()) pty_send(s, c.keys);
+        EXPECT_TRUE(pty_wait_for_text(s, c.message, 3000)) << pty_screen(s);
+        EXPECT_TRUE(pty_wait_quiet(s));
+        EXPECT_EQ(pty_row(s, 0).rfind(c.first_row, 0), 0u) << pty_screen(s);
+        EXPECT_EQ(pty_row(s, 23), c.message);
+        EXPECT_NE(pty_row(s, 22).find("== " + c.buffer + " =="), std::string::npos) << pty_row(s, 22);
+        // No file to write back to.
+        pty_send(s, "x\x18\x13");
+        EXPECT_TRUE(pty_wait_for_text(s, "No file name")) << pty_screen(s);
+        pty_stop(s);
+        s = PtySession{};
+    }
+}
+
+// A writer that keeps the FIFO open without writing: ^G stops the reading, the text
+// that came is kept and marked incomplete.
+TEST_F(NamedFifo, AbortKeyStopsAQuietFifo) {
+    shell("mkfifo f && { { printf 'first\\n'; sleep 3; } > f & } && exec " + ozmin + " f",
+          "[Reading file]");
+    pty_send(s, "\x07");
+    EXPECT_TRUE(pty_wait_for_text(s, "[INTERRUPTED, Read 1 line]", 2000)) << pty_screen(s);
+    EXPECT_TRUE(pty_wait_quiet(s));
+    EXPECT_EQ(pty_row(s, 0), "first") << pty_screen(s);
+    EXPECT_EQ(pty_row(s, 22).substr(0, 1), "#") << pty_row(s, 22);
 }
 
 }  // namespace
