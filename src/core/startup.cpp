@@ -27,7 +27,7 @@ namespace {
 
 constexpr std::string_view STARTUP_FILE = "ozmin.rc";
 constexpr std::string_view ERROR_FILE = "error.cmd";
-constexpr size_t STARTUP_NAME_MAX = 127;
+constexpr size_t STARTUP_NAME_MAX = FILE_NAME_MAX;
 constexpr size_t SEARCH_TEXT_MAX = 128;
 
 char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }

@@ -187,7 +187,8 @@ void write_replacing(Buffer* buffer, const std::string& target, const struct sta
     if (twin && fsync(keep) != 0) fail(r, "Write I/O error");
     // The new file gets a name only now, complete, for the rename over the old one.
     if (r.ok && twin && !save_temporary_name(keep, target, temp)) {
-        if (refused(errno)) twin = false;
+        // No name to be had beside the file (a path at the system's limit): in place.
+        if (refused(errno) || errno == ENAMETOOLONG) twin = false;
         else fail(r, "Cannot replace the file");
     }
     ::close(keep);

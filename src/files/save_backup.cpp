@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cerrno>
 #include <string_view>
 #include <vector>
@@ -37,8 +39,11 @@ std::string base_of(const std::string& path, size_t max) {
     return base;
 }
 
+// The name beside the file is cut so that, as a path, it stays within PATH_MAX too.
 std::string prefix_beside(const std::string& target, std::string_view kind) {
-    return "." + base_of(target, BASE_BESIDE_MAX) + "." + std::string(kind) + "-";
+    size_t around = directory_of(target).size() + kind.size() + 3 + UNIQUE.size();
+    size_t room = around < PATH_MAX - 1 ? PATH_MAX - 1 - around : 0;
+    return "." + base_of(target, std::min(BASE_BESIDE_MAX, room)) + "." + std::string(kind) + "-";
 }
 
 std::string prefix_in_temp(const struct stat& st, std::string_view kind) {

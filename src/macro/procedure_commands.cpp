@@ -19,7 +19,7 @@ namespace {
 constexpr int PROCEDURE_NAME_SIZE = 126;  // at most 125 characters
 constexpr int PARAMETER_NAME_SIZE = 16;   // at most 15 characters
 constexpr int REPLY_SIZE = 128;
-constexpr int FILE_REPLY_SIZE = 127;
+constexpr int FILE_REPLY_SIZE = static_cast<int>(FILE_NAME_MAX) + 1;
 
 // Runs the buffer n times, stopping at the first status that is not TRUE; a count
 // of 0 or less runs nothing.
