@@ -1,14 +1,15 @@
 // Writing a buffer to its file without ever losing the old text.
 //
-// An existing file with one name is replaced: a temporary file is made with O_EXCL
-// in the file's own directory, written, given the file's owner, group, extended
-// attributes (its ACL too) and permission bits, fsync'ed and renamed over the file,
-// and the directory is fsync'ed. A file with other hard links (or any file while
-// $ssave is off), and one whose replacement could not be made, put in place or given
-// all of that (another user's file, a directory we may not write), is rewritten in
-// place, but only after a complete backup copy exists; a failure copies the backup
-// back. An append that fails is cut back to the old size. Whatever fails, the old
-// file stays as it was and no temporary file is left.
+// An existing file with one name is replaced: a new file is made in the file's own
+// directory (unnamed where the filesystem allows, see save_backup.h), written, given
+// the file's owner, group, extended attributes (its ACL too) and permission bits,
+// fsync'ed, named and renamed over the file, and the directory is fsync'ed. A file
+// with other hard links (or any file while $ssave is off), and one whose replacement
+// could not be made, put in place or given all of that (another user's file, a
+// directory we may not write), is rewritten in place, but only after a complete
+// backup copy exists; a failure copies the backup back. An append that fails is cut
+// back to the old size. Whatever fails, the old file stays as it was and no temporary
+// file is left; a save killed part way leaves no partial file under a backup's name.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
