@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -603,6 +604,35 @@ TEST_F(SafeSaveTest, BackupIsMadeWithAndWithoutUnnamedFiles) {
         ASSERT_EQ(write_buffer_to_file(text_state.current_buffer, f, "w"), TRUE) << message();
         EXPECT_EQ(read_file(twin), "new\n");
         EXPECT_EQ(directory_names(dir.path), "notes twin ");
+    }
+}
+
+
+// A file whose path is as long as the system allows is saved both ways: the names
+// made beside it (temporary file, backup) are cut to fit, and none is left.
+TEST_F(SafeSaveTest, FileAtTheLongestPathIsSaved) {
+    // Directories up to 200 bytes short of the limit, then a name of 199 bytes.
+    const size_t deep_size = PATH_MAX - 1 - 200;
+    std::string deep = dir.path;
+    while (deep.size() < deep_size) {
+        deep += "/" + std::string(std::min<size_t>(200, deep_size - deep.size() - 1), 'd');
+        ASSERT_EQ(mkdir(deep.c_str(), 0755), 0) << deep.size();
+    }
+    std::string f = deep + "/" + std::string(196, 'f') + ".tx";
+    ASSERT_EQ(f.size(), static_cast<size_t>(PATH_MAX - 1));
+    for (bool hard_link : {false, true}) {
+        SCOPED_TRACE(hard_link);
+        write_file(f, OLD_TEXT);
+        std::string twin = deep + "/twin";
+        unlink(twin.c_str());
+        if (hard_link) {
+            ASSERT_EQ(link(f.c_str(), twin.c_str()), 0);
+        }
+        std::string names = directory_names(deep);
+        edit(f, "new");
+        ASSERT_EQ(write_buffer_to_file(text_state.current_buffer, f, "w"), TRUE) << message();
+        EXPECT_EQ(read_file(f), "new\n");
+        EXPECT_EQ(directory_names(deep), names);
     }
 }
 
