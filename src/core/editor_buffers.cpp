@@ -81,7 +81,8 @@ int switch_to_buffer(Buffer* buffer) {
 }
 
 int read_file_guarded(const std::string& file_name) {
-    int status = read_file_into_buffer(file_name);
+    // A file the user named: a FIFO or a device is read as a stream.
+    int status = read_file_into_buffer(file_name, true);
     Buffer* buffer = text_state.current_buffer;
     if (status != TRUE && buffer && buffer->file_name == file_name &&
         buffer->header_line->next == buffer->header_line &&

@@ -9,6 +9,7 @@ struct Buffer;
 int clear_buffer(Buffer* buffer);
 int switch_to_buffer(Buffer* buffer);
 int kill_buffer(Buffer* buffer);
-// read_file_into_buffer, and when an existing file was left unread (its key prompt
-// was cancelled) the empty buffer is marked truncated, so saving it asks first.
+// read_file_into_buffer of a file the user named (streams read too), and when an
+// existing file was left unread (its key prompt was cancelled) the empty buffer is
+// marked truncated, so saving it asks first.
 int read_file_guarded(const std::string& file_name);

@@ -27,14 +27,17 @@ namespace {
 constexpr std::array<std::string_view, 6> fixed_directories = {
     OZMIN_DATA_DIR, OZMIN_SOURCE_DATA_DIR, "/usr/local/share/ozmin/", "/usr/share/ozmin/", "/", ""};
 
-// A directory opens for reading too, but it is no file to run or show.
-bool readable_file(const std::string& name) {
+// Only a regular file is a file to run or show. The open does not wait, so a FIFO
+// of the name (planted in a checkout or /tmp) cannot block the search; a name that
+// is there but no regular file is put in `refused` (the first one only).
+bool readable_file(const std::string& name, std::string* refused) {
     if (name.empty()) return false;
-    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return false;
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     ::close(fd);
+    if (!ok && refused && refused->empty()) *refused = name;
     return ok;
 }
 
@@ -65,35 +68,35 @@ const char* environment(const char* variable) {
 
 }  // namespace
 
-std::string find_on_path(std::string_view name, bool search_home) {
+std::string find_on_path(std::string_view name, bool search_home, std::string* refused) {
     if (name.empty()) return {};
     std::string candidate(name);
-    if (name.find('/') != std::string_view::npos) return readable_file(candidate) ? candidate : std::string();
+    if (name.find('/') != std::string_view::npos) return readable_file(candidate, refused) ? candidate : std::string();
     if (search_home) {
         if (const char* home = environment("HOME")) {
             candidate = joined(home, name);
-            if (readable_file(candidate)) return candidate;
+            if (readable_file(candidate, refused)) return candidate;
         }
     }
     candidate = std::string(name);
-    if (readable_file(candidate)) return candidate;
+    if (readable_file(candidate, refused)) return candidate;
     if (const char* path = environment("PATH")) {
         std::string_view rest = path;
         while (true) {
             size_t colon = rest.find(':');
             candidate = joined(rest.substr(0, colon), name);
-            if (readable_file(candidate)) return candidate;
+            if (readable_file(candidate, refused)) return candidate;
             if (colon == std::string_view::npos) break;
             rest.remove_prefix(colon + 1);
         }
     }
     if (std::string beside = data_directory_beside_program(); !beside.empty()) {
         candidate = beside + std::string(name);
-        if (readable_file(candidate)) return candidate;
+        if (readable_file(candidate, refused)) return candidate;
     }
     for (std::string_view directory : fixed_directories) {
         candidate = std::string(directory) + std::string(name);
-        if (readable_file(candidate)) return candidate;
+        if (readable_file(candidate, refused)) return candidate;
     }
     return {};
 }

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
-// The full name of a readable file, or empty when none is found: HOME (when
-// search_home), the current directory, PATH, then the data directories.
-std::string find_on_path(std::string_view name, bool search_home);
+// The full name of a readable regular file, or empty when none is found: HOME (when
+// search_home), the current directory, PATH, then the data directories. A candidate
+// that is there but no regular file (a FIFO, a device, a directory) is passed over
+// without being read; the first such name is put in `refused` when it is given.
+std::string find_on_path(std::string_view name, bool search_home, std::string* refused = nullptr);

@@ -28,7 +28,7 @@ namespace {
 
 constexpr std::string_view STARTUP_FILE = "ozmin.rc";
 constexpr std::string_view ERROR_FILE = "error.cmd";
-constexpr size_t STARTUP_NAME_MAX = 127;
+constexpr size_t STARTUP_NAME_MAX = FILE_NAME_MAX;
 constexpr size_t SEARCH_TEXT_MAX = 128;
 
 char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -88,8 +88,13 @@ int run_startup_file(std::string name) {
         if (name.size() > STARTUP_NAME_MAX) name.resize(STARTUP_NAME_MAX);
         if (name.find('.') == std::string::npos) name += ".cmd";
     }
-    std::string found = find_on_path(name, true);
-    if (found.empty()) return TRUE;
+    std::string refused;
+    std::string found = find_on_path(name, true, &refused);
+    if (found.empty()) {
+        // Passed over unread (a FIFO would block the start); say so.
+        if (!refused.empty()) write_message("[Not a regular file: %s]", refused);
+        return TRUE;
+    }
     macro_state.startup_file = found;
     return run_macro_file(found);
 }

@@ -189,8 +189,10 @@ void remember_return(const TagReturn& place) {
 int cmd_tag_word(int, int) {
     if (!text_state.current_buffer || !window_state.current_window) return FALSE;
     TagReturn start = current_place();
-    if (find_tag_file() != TRUE) {
-        write_message("[Sorry, can't find any 'tags']");
+    int found = find_tag_file();
+    if (found != TRUE) {
+        // ABORT: a "tags" that is no regular file has been named already.
+        if (found == FALSE) write_message("[Sorry, can't find any 'tags']");
         return FALSE;
     }
     std::string word = word_at_dot();

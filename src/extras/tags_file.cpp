@@ -1,7 +1,9 @@
 // Finding, indexing and reading tags files.
 #include "extras/tags_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
@@ -121,14 +123,24 @@ bool same_identity(const FileIdentity& a, const FileIdentity& b) {
     return a.device == b.device && a.inode == b.inode && a.size == b.size && a.mtime_ns == b.mtime_ns;
 }
 
-// Opens dir + "tags" when it is a readable regular file.
-std::FILE* open_tags(const std::string& directory, FileIdentity& identity) {
+// Opens dir + "tags" when it is a readable regular file. The open does not wait: a
+// FIFO of that name (planted in a checkout) would block it until a writer comes.
+// A name that is there but no regular file is put in `refused`.
+std::FILE* open_tags(const std::string& directory, FileIdentity& identity,
+                     std::string* refused = nullptr) {
     std::string path = directory + "tags";
-    std::FILE* f = std::fopen(path.c_str(), "r");
-    if (!f) return nullptr;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return nullptr;
     struct stat st{};
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(f);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (refused && refused->empty()) *refused = path;
+        ::close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = fdopen(fd, "r");
+    if (!f) {
+        ::close(fd);
         return nullptr;
     }
     identity.device = st.st_dev;
@@ -217,6 +229,7 @@ size_t tag_read_line(std::FILE* file, std::string& line, bool& too_long) {
 }
 
 int find_tag_file() {
+    std::string refused;
     for (const std::string& directory : tag_directories()) {
         if (TagFile* known = record_for(directory)) {
             reopen_if_rewritten(*known);
@@ -224,7 +237,7 @@ int find_tag_file() {
             return TRUE;
         }
         FileIdentity identity;
-        std::FILE* f = open_tags(directory, identity);
+        std::FILE* f = open_tags(directory, identity, &refused);
         if (!f) continue;
         try {
             auto tags = std::make_unique<TagFile>();
@@ -240,6 +253,10 @@ int find_tag_file() {
         }
         tag_state.current_tag_file = tag_state.tag_files.back().get();
         return TRUE;
+    }
+    if (!refused.empty()) {
+        write_message("[Not a regular file: %s]", refused);
+        return ABORT;
     }
     return FALSE;
 }

@@ -72,7 +72,9 @@ extern TagState& tag_state;  // in the editor record (core/editor_record.h)
 
 // Makes current the tags file of the current buffer's file's directory, or of the
 // nearest directory above it (up to the home directory or the root) that has one.
-// FALSE when there is none; the previous one stays current then.
+// FALSE when there is none; the previous one stays current then. A "tags" that is no
+// regular file (a FIFO, a device) is never opened for reading: when no other is
+// found, ABORT with the message "[Not a regular file: NAME]".
 int find_tag_file();
 void index_tag_file(TagFile& tags);
 // Where the search for word starts, or -1 when no entry can have it.

@@ -212,7 +212,7 @@ int cmd_change_file_name(int, int) {
 
 int cmd_show_files(int, int) {
     std::string reply;
-    int status = prompt_string("Directory to show: ", reply, static_cast<int>(BUFFER_NAME_MAX));
+    int status = prompt_string("Directory to show: ", reply, static_cast<int>(FILE_NAME_MAX) + 1);
     if (status == ABORT) return ABORT;
     if (status != TRUE) reply.clear();
     Buffer* list = find_buffer("File List", true, BF_INVISIBLE);

@@ -198,6 +198,7 @@ FileStatus file_open_read(const std::string& name) {
     file_state.read_crlf = false;
     file_state.stopped_at_eof_mark = false;
     file_state.input_stopped = false;
+    file_state.open_refused_stream = false;
     // Non-blocking so that a FIFO cannot hang the open; cleared again below.
     int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
@@ -211,6 +212,8 @@ FileStatus file_open_read(const std::string& name) {
     else if (!S_ISREG(st.st_mode)) refusal = "Not a regular file";
     if (refusal) {
         file_state.open_error = refusal;
+        file_state.open_refused_stream =
+            S_ISFIFO(st.st_mode) || (S_ISCHR(st.st_mode) && !isatty(fd));
         ::close(fd);
         return FILE_NOT_FOUND;
     }
@@ -220,6 +223,25 @@ FileStatus file_open_read(const std::string& name) {
     open_file->fd = fd;
     file_state.opened = identity_from(st);
     return FILE_OK;
+}
+
+FileStatus file_open_stream(const std::string& name, bool (*wait)(int fd)) {
+    file_io_reset();
+    file_state.open_error.clear();
+    int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        file_state.open_error = std::strerror(errno);
+        return FILE_NOT_FOUND;
+    }
+    struct stat st{};
+    // A terminal's keys are the editor's; a disk or a socket is no text.
+    if (fstat(fd, &st) != 0 || !(S_ISFIFO(st.st_mode) || (S_ISCHR(st.st_mode) && !isatty(fd)))) {
+        file_state.open_error = "Not a regular file";
+        ::close(fd);
+        return FILE_NOT_FOUND;
+    }
+    // Left non-blocking: the reads wait in `wait`, where the abort key reaches them.
+    return file_adopt_read(fd, wait);
 }
 
 FileStatus file_adopt_read(int fd, bool (*wait)(int fd)) {

@@ -23,9 +23,10 @@ constexpr uint32_t CRYPT_SEED = 1013;        // state and position after a reset
 // Steps of a save that a test can make fail (FileState::save_fault).
 // RENAME_REFUSED fails the rename for lack of permission, ATTRIBUTES the copying of
 // owner, mode and attributes to the new file; KILLED ends the process (SIGKILL) part
-// way through an in-place rewrite.
+// way through an in-place rewrite, KILLED_IN_BACKUP part way through the copy of its
+// backup, KILLED_IN_REPLACE once a replacing save has written its new file.
 enum class SaveFault { NONE, CREATE, WRITE, SYNC, CLOSE, RENAME, BACKUP, RENAME_REFUSED,
-                       ATTRIBUTES, KILLED };
+                       ATTRIBUTES, KILLED, KILLED_IN_BACKUP, KILLED_IN_REPLACE };
 
 struct FileState {
     std::string lterm;          // $lterm: line end written; empty = LF
@@ -36,6 +37,7 @@ struct FileState {
     int crypt_position = 0;     // cipher position counter
     int32_t file_line_size = 0; // capacity of the line buffer (0: none)
     std::string open_error;     // why the last file_open_read failed; empty: no such file
+    bool open_refused_stream = false;  // it failed on a FIFO or a device that can be read as a stream
     bool stopped_at_eof_mark = false;  // a control-Z ended the input before the end
     bool input_stopped = false; // an adopted input was stopped before its end
     FileIdentity opened;        // identity of the file last opened for reading
@@ -45,12 +47,17 @@ struct FileState {
                                 //   empty, lines are written with CR LF
     int io_errno = 0;           // errno of the last failed read, write, sync or close
     SaveFault save_fault = SaveFault::NONE;  // test hook: this save step fails
+    bool no_unnamed_files = false;  // test hook: saves act as on a filesystem without O_TMPFILE
 };
 extern FileState& file_state;  // in the editor record (core/editor_record.h)
 
 // FILE_OK, or FILE_NOT_FOUND (no message) when the file cannot be opened as a
 // regular file; file_state.open_error then says why, empty when it does not exist.
 FileStatus file_open_read(const std::string& name);
+// Opens a FIFO or a character device that is no terminal (what "<(command)" names)
+// for reading as a stream: never blocking, wait asked before each read as for
+// file_adopt_read. FILE_NOT_FOUND (open_error set) for anything else.
+FileStatus file_open_stream(const std::string& name, bool (*wait)(int fd));
 // Takes an open descriptor (standard input: a pipe, a file, a device) for
 // file_get_line; file_close closes it. When wait is given it is asked before each
 // read and may block until the input is readable; false stops the input there and

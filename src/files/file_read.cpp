@@ -14,6 +14,7 @@
 #include "files/file_io.h"
 #include "files/file_read.h"
 #include "files/file_write.h"
+#include "files/input_wait.h"
 #include "files/recovery_files.h"
 #include "files/save_backup.h"
 #include "text/buffer.h"
@@ -55,14 +56,21 @@ ReadResult read_lines_before(Buffer* b, Line* before) {
 }
 
 // "; interrupted save left backup NAME" when an in-place rewrite of the file just
-// read was cut short and left its backup (the file may be part new, part old).
+// read was cut short and left its backup (the file may be part new, part old), and
+// "; interrupted save left temporary file NAME" for a file a killed save was writing
+// (where the filesystem has no unnamed files), which only takes room.
 std::string backup_note(const std::string& file_name) {
     struct stat st{};
     if (::stat(file_name.c_str(), &st) != 0) return {};
     SaveBackups found = save_backups_find(resolve_links(file_name), st);
-    if (found.count == 0) return {};
-    std::string note = "; interrupted save left backup " + found.newest;
-    if (found.count > 1) note += " and " + std::to_string(found.count - 1) + " more";
+    std::string note;
+    auto add = [&](std::string_view what, const std::string& newest, int count) {
+        if (count == 0) return;
+        note += "; interrupted save left " + std::string(what) + newest;
+        if (count > 1) note += " and " + std::to_string(count - 1) + " more";
+    };
+    add("backup ", found.newest, found.count);
+    add("temporary file ", found.newest_temporary, found.temporaries);
     return note;
 }
 
@@ -107,7 +115,7 @@ void report_unreadable() {
 
 }  // namespace
 
-int read_file_into_buffer(const std::string& file_name) {
+int read_file_into_buffer(const std::string& file_name, bool streams) {
     Buffer* buffer = text_state.current_buffer;
     if (!buffer) return FALSE;
     int status = clear_buffer(buffer);
@@ -124,7 +132,17 @@ int read_file_into_buffer(const std::string& file_name) {
 
     // The terminal stays raw: keys typed meanwhile wait as keys, none raises a signal.
     int result = TRUE;
-    if (file_open_read(file_name) != FILE_OK) {
+    bool opened_file = file_open_read(file_name) == FILE_OK;
+    if (!opened_file && streams && file_state.open_refused_stream &&
+        file_open_stream(file_name, wait_for_stream_input) == FILE_OK) {
+        // A program's output: read like standard input, nothing to write it back to.
+        buffer->file_name.clear();
+        write_message("[Reading file]");
+        ReadResult read = read_lines_before(buffer, buffer->header_line);
+        file_close();
+        if (report_transfer(read, "Read", "")) buffer->flags |= BF_TRUNCATED;
+        if (read.status == FILE_ERROR) result = FALSE;
+    } else if (!opened_file) {
         if (file_state.open_error.empty()) {
             write_message("[New file]");
         } else {

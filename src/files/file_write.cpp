@@ -1,17 +1,17 @@
 // Writing a buffer to its file without ever losing the old text.
 //
-// An existing file with one name is replaced: a temporary file is made with O_EXCL
-// in the file's own directory, written, given the file's owner, group, extended
-// attributes (its ACL too) and permission bits, fsync'ed and renamed over the file,
-// and the directory is fsync'ed. A file with other hard links (or any file while
-// $ssave is off), and one whose replacement could not be made, put in place or given
-// all of that (another user's file, a directory we may not write), is rewritten in
-// place, but only after a complete backup copy exists; a failure copies the backup
-// back. An append that fails is cut back to the old size. Whatever fails, the old
-// file stays as it was and no temporary file is left.
+// An existing file with one name is replaced: a new file is made in the file's own
+// directory (unnamed where the filesystem allows, see save_backup.h), written, given
+// the file's owner, group, extended attributes (its ACL too) and permission bits,
+// fsync'ed, named and renamed over the file, and the directory is fsync'ed. A file
+// with other hard links (or any file while $ssave is off), and one whose replacement
+// could not be made, put in place or given all of that (another user's file, a
+// directory we may not write), is rewritten in place, but only after a complete
+// backup copy exists; a failure copies the backup back. An append that fails is cut
+// back to the old size. Whatever fails, the old file stays as it was and no temporary
+// file is left; a save killed part way leaves no partial file under a backup's name.
 #include <fcntl.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,7 +27,6 @@
 #include "files/file_io.h"
 #include "files/file_write.h"
 #include "files/save_backup.h"
-#include "files/temp_name.h"
 #include "text/buffer.h"
 #include "text/line.h"
 
@@ -116,37 +115,6 @@ void finish_output(SaveResult& r) {
     if (!r.ok) file_io_reset();
 }
 
-bool copy_bytes(int from, int to) {
-    std::vector<char> block(64 * 1024);
-    for (;;) {
-        ssize_t n = ::read(from, block.data(), block.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        for (ssize_t done = 0; done < n;) {
-            ssize_t m = ::write(to, block.data() + done, static_cast<size_t>(n - done));
-            if (m < 0 && errno == EINTR) continue;
-            if (m <= 0) {
-                if (m == 0) errno = ENOSPC;
-                return false;
-            }
-            done += m;
-        }
-    }
-}
-
-// A temporary name next to `path` (O_EXCL, mode 0600); -1 on failure.
-int make_sibling(const std::string& path, std::string& name) {
-    std::string base = path.substr(directory_of(path).size());
-    if (base.size() > 200) base.resize(200);
-    name = directory_of(path) + "." + base + ".save-XXXXXX";
-    std::vector<char> tpl(name.begin(), name.end());
-    tpl.push_back('\0');
-    int fd = mkostemp(tpl.data(), O_CLOEXEC);
-    name = tpl.data();
-    return fd;
-}
-
 void write_new(Buffer* buffer, const std::string& target, SaveResult& r) {
     int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0 || fault(SaveFault::CREATE)) {
@@ -205,14 +173,14 @@ bool give_old_identity(int fd, const std::string& target, const struct stat& st)
 void write_replacing(Buffer* buffer, const std::string& target, const struct stat& st,
                      SaveResult& r) {
     if (!may_keep_owner(st)) return write_in_place(buffer, target, st, r);
-    std::string temp;
-    int fd = make_sibling(target, temp);
+    std::string temp;  // empty while the new file has no name
+    int fd = save_temporary_create(target, temp);
     if (fd < 0 && refused(errno)) return write_in_place(buffer, target, st, r);
     int keep = fd < 0 ? -1 : dup(fd);
     if (keep < 0 || fault(SaveFault::CREATE)) {
         if (fd >= 0) {
             ::close(fd);
-            unlink(temp.c_str());
+            if (!temp.empty()) unlink(temp.c_str());
         }
         if (keep >= 0) ::close(keep);
         fail(r, "Cannot open file for writing");
@@ -222,9 +190,16 @@ void write_replacing(Buffer* buffer, const std::string& target, const struct sta
     write_message("[Writing...]");
     write_lines(buffer, r);
     finish_output(r);
+    if (file_state.save_fault == SaveFault::KILLED_IN_REPLACE) raise(SIGKILL);
     // The text goes first: writing clears set-id bits and file capabilities.
     bool twin = r.ok && give_old_identity(keep, target, st);
     if (twin && fsync(keep) != 0) fail(r, "Write I/O error");
+    // The new file gets a name only now, complete, for the rename over the old one.
+    if (r.ok && twin && !save_temporary_name(keep, target, temp)) {
+        // No name to be had beside the file (a path at the system's limit): in place.
+        if (refused(errno) || errno == ENAMETOOLONG) twin = false;
+        else fail(r, "Cannot replace the file");
+    }
     ::close(keep);
     bool fall_back = r.ok && !twin;
     if (r.ok && twin && (fault(SaveFault::RENAME) || fault(SaveFault::RENAME_REFUSED, EPERM) ||
@@ -233,7 +208,7 @@ void write_replacing(Buffer* buffer, const std::string& target, const struct sta
         else fail(r, "Cannot replace the file");
     }
     if (!r.ok || fall_back) {
-        unlink(temp.c_str());
+        if (!temp.empty()) unlink(temp.c_str());
         if (fall_back) {
             r.count = 0;
             write_in_place(buffer, target, st, r);
@@ -246,18 +221,13 @@ void write_replacing(Buffer* buffer, const std::string& target, const struct sta
 // Rewrites the file in its own inode once a full backup copy exists.
 void write_in_place(Buffer* buffer, const std::string& target, const struct stat& st,
                     SaveResult& r) {
+    // The backup bears its name only once it is complete (a kill meanwhile leaves none).
     std::string backup;
-    int copy = save_backup_create(target, st, backup);
-    int original = copy < 0 ? -1 : ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
-    bool copied = original >= 0 && copy_bytes(original, copy) && fsync(copy) == 0 &&
-                  !fault(SaveFault::BACKUP);
+    int original = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    int copy = original < 0 ? -1 : save_backup_make(target, st, original, backup);
     int saved = errno;
     if (original >= 0) ::close(original);
-    if (!copied) {
-        if (copy >= 0) {
-            ::close(copy);
-            unlink(backup.c_str());
-        }
+    if (copy < 0) {
         errno = saved;
         fail(r, "Cannot make a backup copy");
         return;
@@ -291,7 +261,7 @@ void write_in_place(Buffer* buffer, const std::string& target, const struct stat
     if (!r.ok) {
         // Put the old bytes back from the copy.
         int back = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-        bool restored = back >= 0 && lseek(copy, 0, SEEK_SET) == 0 && copy_bytes(copy, back) &&
+        bool restored = back >= 0 && lseek(copy, 0, SEEK_SET) == 0 && copy_file_bytes(copy, back) &&
                         ftruncate(back, st.st_size) == 0 && fsync(back) == 0;
         if (back >= 0 && ::close(back) != 0) restored = false;
         if (!restored) {

@@ -2,19 +2,15 @@
 // opens /dev/tty when standard input is not a terminal.
 #include "files/buffer_naming.h"
 #include "files/file_read.h"
+#include "files/input_wait.h"
 #include "files/standard_input.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <string_view>
 
-#include "core/command_core.h"
-#include "core/key_input.h"
-#include "display/drivers/terminal.h"
 #include "display/message.h"
 #include "files/file_commands.h"
 #include "text/buffer.h"
@@ -22,34 +18,6 @@
 namespace {
 
 constexpr std::string_view BUFFER_NAME = "stdin";
-constexpr int WAIT_STEP_MS = 100;  // how often the keyboard is looked at while waiting
-
-// The abort key stops the wait. keyboard_interrupted keeps one other key typed
-// ahead for the editor; later ones would hide the abort key behind it, so each is
-// looked at here and dropped with a bell.
-bool abort_typed() {
-    if (keyboard_interrupted()) return true;
-    CoreState& s = core_state;
-    if (!s.pending_key_waiting || !terminal().type_ahead()) return false;
-    int kept = s.pending_key;
-    s.pending_key_waiting = false;
-    bool abort = keyboard_interrupted();
-    if (!abort) sound_bell();
-    s.pending_key = kept;
-    s.pending_key_waiting = true;
-    return abort;
-}
-
-// Until the input is readable or has ended; false when the abort key was typed.
-bool wait_for_input(int fd) {
-    for (;;) {
-        pollfd p{fd, POLLIN, 0};
-        int ready = ::poll(&p, 1, WAIT_STEP_MS);
-        // Readable, ended, or an error the read itself reports.
-        if (ready > 0 || (ready < 0 && errno != EINTR)) return true;
-        if (abort_typed()) return false;
-    }
-}
 
 // Programs started later get the terminal as their standard input, as when the
 // editor was started from one, and the writer of a pipe left unread is not kept
@@ -89,7 +57,7 @@ Buffer* read_standard_input(int modes, const std::string& key) {
     buffer->modes |= modes;
     buffer->key = key;
     write_message("[Reading standard input]");
-    read_input_into_buffer(buffer, fd, wait_for_input);
+    read_input_into_buffer(buffer, fd, wait_for_stream_input);
     standard_input_from_terminal();
     return buffer;
 }

@@ -9,6 +9,6 @@ bool standard_input_is_pipe();
 // Reads standard input to its end into a new buffer "stdin" with the given modes and
 // (enciphered) key: unchanged, no file name, marked truncated when the input was
 // incomplete. Standard input that is a terminal or closed is not read: nullptr, with
-// a message. While the input has nothing to read, the abort key typed at the
-// terminal stops the reading. Afterwards standard input is the terminal.
+// a message. The abort key typed at the terminal stops the reading, whether the
+// input is quiet or never pauses. Afterwards standard input is the terminal.
 Buffer* read_standard_input(int modes, const std::string& key);

@@ -19,7 +19,7 @@ namespace {
 constexpr int PROCEDURE_NAME_SIZE = 126;  // at most 125 characters
 constexpr int PARAMETER_NAME_SIZE = 16;   // at most 15 characters
 constexpr int REPLY_SIZE = 128;
-constexpr int FILE_REPLY_SIZE = 127;
+constexpr int FILE_REPLY_SIZE = static_cast<int>(FILE_NAME_MAX) + 1;
 
 // Runs the buffer n times, stopping at the first status that is not TRUE; a count
 // of 0 or less runs nothing.
@@ -98,10 +98,13 @@ int cmd_execute_file(int, int n) {
     std::string name;
     int status = prompt_string("File to execute: ", name, FILE_REPLY_SIZE);
     if (status != TRUE) return status;
-    std::string found = find_on_path(name, true);
-    if (found.empty() && name.find('.') == std::string::npos) found = find_on_path(name + ".cmd", true);
+    std::string refused;
+    std::string found = find_on_path(name, true, &refused);
+    if (found.empty() && name.find('.') == std::string::npos) found = find_on_path(name + ".cmd", true, &refused);
     if (found.empty()) {
-        if (!macro_state.cmdline_active) write_message("%%No such file as %s", name);
+        // A FIFO or device of the name is never read: it could block the editor.
+        if (!refused.empty()) write_message("%%Not a regular file: %s", refused);
+        else if (!macro_state.cmdline_active) write_message("%%No such file as %s", name);
         return FALSE;
     }
     status = TRUE;

@@ -209,5 +209,5 @@ std::optional<std::string> prompt_file_name(std::string_view prompt, CompletionA
     std::optional<std::string_view> default_text;
     Buffer* current = text_state.current_buffer;
     if (current && !current->file_name.empty()) default_text = current->file_name;
-    return prompt_name(prompt, default_text, NAME_FILE, 256, answer);
+    return prompt_name(prompt, default_text, NAME_FILE, static_cast<int>(FILE_NAME_MAX) + 1, answer);
 }

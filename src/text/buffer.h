@@ -1,6 +1,7 @@
 // Buffers: named texts in one list ordered by name.
 #pragma once
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,7 +27,7 @@ constexpr std::string_view mode_letters = "WCSEVOMYARB";
 
 constexpr int NUM_MARKS = 16;
 constexpr size_t BUFFER_NAME_MAX = 127;
-constexpr size_t FILE_NAME_MAX = 255;
+constexpr size_t FILE_NAME_MAX = PATH_MAX - 1;  // as long as the system allows
 constexpr size_t KEY_MAX = 127;
 
 struct Buffer {

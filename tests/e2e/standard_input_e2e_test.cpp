@@ -119,4 +119,30 @@ TEST_F(StandardInput, AbortKeyStopsAWriterThatGoesQuiet) {
     }
 }
 
+// A writer that never pauses for long, at full speed (yes) or a line every few
+// milliseconds (tail -f): ^G still stops the reading at once and the editor starts
+// with what came. (The fast writer is bounded so that a failure cannot fill memory.)
+TEST_F(StandardInput, AbortKeyStopsAWriterThatNeverPauses) {
+    const char* writers[] = {
+        "yes | head -c 400000000",
+        "while :; do echo y; sleep 0.01; done",
+    };
+    for (const char* writer : writers) {
+        SCOPED_TRACE(writer);
+        shell(std::string("{ ") + writer + "; } | " + ozmin + " -", "[Reading standard input]");
+        pty_send(s, "\x07");
+        ASSERT_TRUE(pty_wait_for_text(s, "OzminWrite 4.00", 3000)) << pty_screen(s);
+        EXPECT_TRUE(pty_wait_quiet(s));
+        EXPECT_EQ(pty_row(s, 0), "y") << pty_screen(s);
+        EXPECT_EQ(pty_row(s, 23).rfind("[INTERRUPTED, Read ", 0), 0u) << pty_row(s, 23);
+        EXPECT_EQ(pty_row(s, 22).substr(0, 1), "#") << pty_row(s, 22);
+        pty_send(s, "x");
+        EXPECT_TRUE(pty_wait_for_text(s, "xy")) << pty_screen(s);
+        pty_send(s, "\x1b" "0\x18\x03");
+        expect_exit_status(0);
+        pty_stop(s);
+        s = PtySession{};
+    }
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -537,6 +538,101 @@ TEST_F(SafeSaveTest, InterruptedRewriteIsReportedWhenTheFileIsReadAgain) {
         unlink(backup.c_str());
         ASSERT_EQ(read_again(f), TRUE);
         EXPECT_EQ(message(), "[Read 4 lines]");
+    }
+}
+
+
+// A save killed while it copies the backup, or once a replacing save has written its
+// new file, leaves nothing that a read could report as a backup: no partial backup
+// is ever under a backup's name. Where the filesystem has unnamed files nothing is
+// left at all; elsewhere the temporary file is left and reported as one.
+TEST_F(SafeSaveTest, KilledSaveLeavesNoPartialBackupAndNoTemporary) {
+    std::string old_text;
+    for (int i = 0; i < 20000; i++) old_text += "old line " + std::to_string(i) + "\n";  // > one copy block
+    struct { const char* label; SaveFault fault; bool hard_link, unnamed; } cases[] = {
+        {"killed copying the backup", SaveFault::KILLED_IN_BACKUP, true, true},
+        {"killed copying the backup, no unnamed files", SaveFault::KILLED_IN_BACKUP, true, false},
+        {"killed before the rename", SaveFault::KILLED_IN_REPLACE, false, true},
+        {"killed before the rename, no unnamed files", SaveFault::KILLED_IN_REPLACE, false, false},
+    };
+    std::string f = dir / "notes", twin = dir / "twin";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const auto& e : std::filesystem::directory_iterator(dir.path)) unlink(e.path().c_str());
+        write_file(f, old_text);
+        if (c.hard_link) {
+            ASSERT_EQ(link(f.c_str(), twin.c_str()), 0);
+        }
+        std::string names = directory_names(dir.path);
+        edit(f, "new");
+        int code = in_child([&] {
+            file_state.save_fault = c.fault;
+            file_state.no_unnamed_files = !c.unnamed;
+            write_buffer_to_file(text_state.current_buffer, f, "w");
+            return 0;
+        });
+        ASSERT_EQ(code, 100 + SIGKILL);
+        EXPECT_EQ(read_file(f), old_text);
+        std::string left = directory_names(dir.path);
+        EXPECT_EQ(left.find(".backup-"), std::string::npos) << left;
+        buffer()->flags &= ~BF_CHANGED;
+        ASSERT_EQ(read_file_into_buffer(f), TRUE);
+        if (c.unnamed) {
+            EXPECT_EQ(left, names);
+            EXPECT_EQ(message(), "[Read 20000 lines]");
+            continue;
+        }
+        std::string prefix = "[Read 20000 lines; interrupted save left temporary file ";
+        ASSERT_EQ(message().rfind(prefix, 0), 0u) << message();
+        std::string temporary = message().substr(prefix.size(), message().size() - prefix.size() - 1);
+        EXPECT_EQ(temporary.rfind(dir / ".notes.save-", 0), 0u) << temporary;
+        EXPECT_EQ(left, temporary.substr(dir.path.size() + 1) + " " + names);
+    }
+}
+
+// The backup of an in-place rewrite is complete under its name on either kind of
+// filesystem, and the save removes it again.
+TEST_F(SafeSaveTest, BackupIsMadeWithAndWithoutUnnamedFiles) {
+    std::string f = dir / "notes", twin = dir / "twin";
+    for (bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed);
+        for (const auto& e : std::filesystem::directory_iterator(dir.path)) unlink(e.path().c_str());
+        write_file(f, OLD_TEXT);
+        ASSERT_EQ(link(f.c_str(), twin.c_str()), 0);
+        file_state.no_unnamed_files = !unnamed;
+        edit(f, "new");
+        ASSERT_EQ(write_buffer_to_file(text_state.current_buffer, f, "w"), TRUE) << message();
+        EXPECT_EQ(read_file(twin), "new\n");
+        EXPECT_EQ(directory_names(dir.path), "notes twin ");
+    }
+}
+
+
+// A file whose path is as long as the system allows is saved both ways: the names
+// made beside it (temporary file, backup) are cut to fit, and none is left.
+TEST_F(SafeSaveTest, FileAtTheLongestPathIsSaved) {
+    // Directories up to 200 bytes short of the limit, then a name of 199 bytes.
+    const size_t deep_size = PATH_MAX - 1 - 200;
+    std::string deep = dir.path;
+    while (deep.size() < deep_size) {
+        deep += "/" + std::string(std::min<size_t>(200, deep_size - deep.size() - 1), 'd');
+        ASSERT_EQ(mkdir(deep.c_str(), 0755), 0) << deep.size();
+    }
+    std::string f = deep + "/" + std::string(196, 'f') + ".tx";
+    ASSERT_EQ(f.size(), static_cast<size_t>(PATH_MAX - 1));
+    for (bool hard_link : {false, true}) {
+        SCOPED_TRACE(hard_link);
+        write_file(f, OLD_TEXT);
+        std::string twin = deep + "/twin";
+        unlink(twin.c_str());
+        if (hard_link) {
+            ASSERT_EQ(link(f.c_str(), twin.c_str()), 0);
+        }
+        std::string names = directory_names(deep);
+        edit(f, "new");
+        ASSERT_EQ(write_buffer_to_file(text_state.current_buffer, f, "w"), TRUE) << message();
+        EXPECT_EQ(read_file(f), "new\n");
+        EXPECT_EQ(directory_names(deep), names);
     }
 }
 

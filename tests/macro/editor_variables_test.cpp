@@ -113,7 +113,8 @@ const Write writes[] = {
     {"bufhook", "", ""},
     {"cbflags", "3", "3"},                 // invisible and changed
     {"cbufname", "renamed", "renamed"},
-    {"cfname", long_text, std::string(255, 'q')},
+    {"cfname", long_text, long_text},  // file names are as long as the system allows
+    {"cfname", std::string(5000, 'q'), std::string(4095, 'q')},
     {"cmdhook", "forward-character", "forward-character"},
     {"cmode", "8", "8"},
     {"curchar", "65", "65"},

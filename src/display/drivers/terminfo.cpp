@@ -3,6 +3,10 @@
 // bits), string offsets, string table. cup is string number 10.
 #include "display/drivers/terminfo.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,9 +16,21 @@ namespace {
 
 constexpr int CUP_INDEX = 10;
 
+// A regular file only, opened without waiting: a FIFO under ~/.terminfo would
+// block the start-up.
 bool read_file(const std::string& path, std::vector<unsigned char>& data) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    FILE* f = ::fdopen(fd, "rb");
+    if (!f) {
+        ::close(fd);
+        return false;
+    }
     data.clear();
     unsigned char buf[4096];
     size_t n;
