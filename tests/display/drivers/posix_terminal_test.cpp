@@ -183,6 +183,7 @@ protected:
         setup.term = term;
         setup.no_color = no_color;
         setup.handle_signals = false;
+        setup.modes = terminal_modes(term, {});  // the family's modes, as the install gives them
         posix_terminal_install_on(setup);
         terminal().open();
         drain();
