@@ -163,6 +163,24 @@ TEST_F(Utf8Editor, CodePointsTheTableDoesNotKnowShowOneSubstituteCell) {
     EXPECT_EQ(file("new.txt"), saved + "a\xF0\x9F\xAB\xA8" "b\n");
 }
 
+// A click lands on the character drawn in the cell clicked, counted in columns:
+// the wide ones take two, a combining mark none.
+TEST_F(Utf8Editor, AClickPlacesTheDotOnTheCharacterInThatCell) {
+    start({{"wide.txt", "\xE4\xB8\xAD\xE6\x96\x87xe\xCC\x81z\n"}}, {"wide.txt"});  // 中文xéz
+    struct Case {
+        int column;  // clicked
+        int dot;     // where the cursor goes
+    } cases[] = {{0, 0}, {1, 0}, {3, 2}, {4, 4}, {5, 5}, {6, 6}};
+    for (const Case& c : cases) {
+        keys("\x1b[<0;" + std::to_string(c.column + 1) + ";1M\x1b[<0;" + std::to_string(c.column + 1) + ";1m");
+        EXPECT_EQ(cursor_column(), c.dot) << "click at " << c.column << "\n" << pty_screen(s);
+    }
+    keys("\x1b[<0;5;1M\x1b[<0;5;1mY");
+    EXPECT_EQ(pty_cell_text(s, 0, 4), "Y") << pty_screen(s);
+    EXPECT_EQ(pty_cell_text(s, 0, 5), "x");
+    EXPECT_EQ(pty_cell_text(s, 0, 6), "e\xCC\x81");
+}
+
 TEST_F(Utf8Editor, APasteWithoutItsEndMarkerEndsAfterAQuietTime) {
     start({}, {});
     pty_send(s, "\x1b[200~abc\x1b[20");
