@@ -1221,19 +1221,28 @@ int range_width(char32_t c) {
     return c <= it->last ? it->width : 1;
 }
 
-// The Basic Multilingual Plane, where nearly all text is, two bits a character:
-// one look-up instead of a search for every character drawn or counted.
+// The first two planes, where nearly all text and the emoji are, two bits a
+// character: one look-up instead of a search for every character drawn or counted.
+// Filled from the ranges, not by a search per character, so it is cheap to build.
+constexpr char32_t FAST_END = 0x20000;
+
 struct PlaneTable {
-    std::array<uint8_t, 0x10000 / 4> bits{};
+    std::array<uint8_t, FAST_END / 4> bits;
     PlaneTable() {
-        for (char32_t c = 0; c < 0x10000; ++c)
-            bits[c >> 2] |= static_cast<uint8_t>((c < 0x300 ? 1 : range_width(c)) << ((c & 3) * 2));
+        bits.fill(0x55);  // every character one column
+        for (const WidthRange& r : width_ranges) {
+            for (char32_t c = r.first; c <= r.last && c < FAST_END; ++c) {
+                int shift = static_cast<int>(c & 3) * 2;
+                bits[c >> 2] = static_cast<uint8_t>((bits[c >> 2] & ~(3 << shift)) | (r.width << shift));
+            }
+        }
     }
 };
 
-int width_class(char32_t c) {
+// Inlined: it runs for every character drawn or counted.
+[[gnu::always_inline]] inline int width_class(char32_t c) {
     if (c < 0x300) return 1;
-    if (c >= 0x10000) return c > 0x10FFFF ? UNKNOWN : range_width(c);
+    if (c >= FAST_END) return c > 0x10FFFF ? UNKNOWN : range_width(c);
     static const PlaneTable plane;
     return (plane.bits[c >> 2] >> ((c & 3) * 2)) & 3;
 }
