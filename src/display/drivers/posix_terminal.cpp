@@ -25,7 +25,8 @@
 //                          main screen, pop the title (close, signals)
 // Text: put_char takes a code point (in byte mode a byte's own number): 0x20-0x7E
 // as is, U+00A0 on in UTF-8 (so bytes 0xA0-0xFF show their ISO 8859-1 character),
-// every control and C1 code as one U+FFFD cell (terminal_output.cpp); nothing from a
+// every control and C1 code, and every code point the width table does not know,
+// as one U+FFFD cell (terminal_output.cpp); nothing from a
 // buffer can reach the terminal as a control character. A wide glyph (char_width 2)
 // takes two cells, a zero-width one is drawn with the glyph of the cell before. After
 // a wide glyph from U+1F000 on (emoji, whose width terminals disagree on) the cursor
