@@ -140,6 +140,8 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"mouse-region-down", cmd_mouse_region_down},
     {"mouse-region-up", cmd_mouse_region_up},
     {"mouse-resize-screen", cmd_mouse_resize_screen},
+    {"mouse-wheel-down", cmd_mouse_wheel_down},
+    {"mouse-wheel-up", cmd_mouse_wheel_up},
     {"move-window-down", cmd_move_window_down},
     {"move-window-up", cmd_move_window_up},
     {"name-buffer", cmd_name_buffer},

@@ -12,6 +12,8 @@ const std::array<DefaultBinding, DEFAULT_BINDING_COUNT> default_bindings = {{
     {"MSe", "mouse-region-down"},
     {"MSf", "mouse-region-up"},
     {"MS1", "mouse-resize-screen"},
+    {"MSg", "mouse-wheel-up"},
+    {"MSh", "mouse-wheel-down"},
     {"^A", "beginning-of-line"},
     {"^B", "backward-character"},
     {"^C", "insert-space"},

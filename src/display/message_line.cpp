@@ -74,8 +74,12 @@ void show_text(std::string_view text) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80 && utf8) {
             TextChar ch = text_high_char_at(text, i);
-            if (ch.sequence) put_glyph(ch.code, char_width(ch.code));
-            else put_glyph(SUBSTITUTE);
+            if (ch.sequence) {
+                CharShape shape = char_shape(ch.code);
+                put_glyph(shape.glyph, shape.width);
+            } else {
+                put_glyph(SUBSTITUTE);
+            }
             i += static_cast<size_t>(ch.length);
             continue;
         }

@@ -1,8 +1,9 @@
 // The mouse commands: the left button places the cursor, drags text and mode lines
 // and moves and resizes the screen; the right button marks, copies, yanks and kills
-// regions and makes and deletes screens.
+// regions and makes and deletes screens; the wheel scrolls the window under it.
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "commands/editing_commands.h"
 #include "commands/movement.h"
@@ -75,15 +76,22 @@ Line* line_at_row(Window* w, int row) {
     return lp;
 }
 
-int offset_at_column(const Window* w, Line* line, int column) {
+// The start of the character drawn at line column `column`, or the line's end.
+int offset_at_line_column(const Line* line, long long column) {
     const DrawRules rules = draw_rules();
-    long long limit = static_cast<long long>(column) + w->first_column;
+    std::string_view text = line->view();
     long long col = 0;
-    for (int i = 0; i < line->used; ++i) {
-        col = column_after(col, static_cast<unsigned char>(line->text()[i]), rules);
-        if (col > limit) return i;
+    for (size_t i = 0; i < text.size();) {
+        TextChar ch = text_char_at(text, i, rules.utf8);
+        col = char_column_after(col, ch, rules);
+        if (col > column) return static_cast<int>(i);
+        i += static_cast<size_t>(ch.length);
     }
     return line->used;
+}
+
+int offset_at_column(const Window* w, Line* line, int column) {
+    return offset_at_line_column(line, static_cast<long long>(column) + w->first_column);
 }
 
 bool on_mode_line(const Window* w, int row) {
@@ -183,7 +191,45 @@ int delete_shown_screen() {
     return TRUE;
 }
 
+// The wheel scrolls the window under the pointer as the terminal's own wheel
+// would: three lines a notch (n with an argument) towards the start of the text
+// (direction -1) or its end (1), stopping when the first or the last line is at
+// the top. The window is not made current; its dot stays unless it would leave the
+// window, and then goes to the nearest row shown, in the column it had.
+int wheel_scroll(int f, int n, int direction) {
+    make_relative();
+    if (!on_screen(ms().ypos, ms().xpos)) return FALSE;
+    Window* w = window_at_row(ms().ypos);
+    if (!w) return FALSE;
+    long long lines = static_cast<long long>(f ? n : 3) * direction;
+    const Line* header = w->buffer->header_line;
+    Line* top = w->top_line;
+    for (long long k = 0; k < -lines && top->prev != header; ++k) top = top->prev;
+    for (long long k = 0; k < lines && top != header && top->next != header; ++k) top = top->next;
+    if (top == w->top_line) return TRUE;
+    w->top_line = top;
+    w->flags |= WIN_REDRAW;
+    Line* last = top;
+    Line* p = top;
+    for (int row = 0; row < window_rows(w); ++row) {
+        if (p == w->dot_line) return TRUE;
+        last = p;
+        if (p == header) break;
+        p = p->next;
+    }
+    Line* to = lines > 0 ? top : last;
+    int column = display_column(w->dot_line, w->dot_offset);
+    w->dot_line = to;
+    w->dot_offset = to == header ? 0 : offset_at_line_column(to, column);
+    w->flags |= WIN_MOVED;
+    return TRUE;
+}
+
 }  // namespace
+
+int cmd_mouse_wheel_up(int f, int n) { return wheel_scroll(f, n, -1); }
+
+int cmd_mouse_wheel_down(int f, int n) { return wheel_scroll(f, n, 1); }
 
 int cmd_mouse_move_down(int, int) {
     screen_at_mouse();

@@ -111,10 +111,10 @@ void virtual_put_char(const TextChar& ch) {
         virtual_put(static_cast<int>(ch.code));
         return;
     }
-    int width = char_width(ch.code);
-    if (width == 0) put_mark(ch.code);
-    else if (width == 2 && display_state.vt_column < terminal().columns) put_wide(ch.code);
-    else put_plain(ch.code);
+    CharShape shape = char_shape(ch.code);
+    if (shape.width == 0) put_mark(shape.glyph);
+    else if (shape.width == 2 && display_state.vt_column < terminal().columns) put_wide(shape.glyph);
+    else put_plain(shape.glyph);
 }
 
 void virtual_put_text(std::string_view text) {

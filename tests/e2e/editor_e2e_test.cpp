@@ -239,8 +239,9 @@ TEST_F(Editor, CursorKeysMoveAndUnboundKeysSaySo) {
     EXPECT_EQ(pty_row(s, 0), "ow 1");
     keys("\x1b[24;6~");  // Ctrl-Shift-F12: nothing bound
     EXPECT_EQ(pty_row(s, 23), "[Key not bound]");
-    keys("\x1b[<64;5;5M");  // wheel: no key at all
-    EXPECT_EQ(pty_row(s, 23), "[Key not bound]");
+    keys("\x1b[<64;5;5M");  // wheel up: a bound key; at the top it scrolls nothing
+    EXPECT_EQ(pty_row(s, 23), "");
+    EXPECT_EQ(pty_row(s, 0), "ow 1");
 }
 
 TEST_F(Editor, ControlBytesInAFileAreShownNotSent) {

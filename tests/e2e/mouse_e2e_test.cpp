@@ -1,5 +1,6 @@
 // The mouse in a real terminal: SGR and X10 reports place the cursor, drag mode
-// lines and text, mark and copy regions; reports outside the layout are ignored.
+// lines and text, mark and copy regions, the wheel scrolls; reports outside the
+// layout are ignored.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -162,8 +163,64 @@ TEST_F(Mouse, ReportsOutsideTheLayoutAreIgnored) {
 
 TEST_F(Mouse, TheWheelInsertsNothing) {
     start(numbered_lines(60));
+    // Up at the start moves nothing; down scrolls three lines and the dot follows.
     keys(sgr(64, 5, 5) + sgr(65, 5, 5) + "Q");
-    EXPECT_EQ(pty_row(s, 0), "Qline0") << pty_screen(s);
+    EXPECT_EQ(pty_row(s, 0), "Qline3") << pty_screen(s);
+}
+
+// The wheel scrolls the window under the pointer three lines a notch, as the
+// terminal's own wheel would, without making it current; the dot stays unless it
+// would leave its window, and then keeps its column on the nearest row shown.
+TEST_F(Mouse, TheWheelScrollsTheWindowUnderThePointer) {
+    start(numbered_lines(60));
+    keys("\x18" "2");  // two windows
+    std::vector<int> modes = mode_line_rows();
+    ASSERT_EQ(modes.size(), 2u) << pty_screen(s);
+    int lower = modes[0] + 1;
+    keys("\x06\x06");  // the dot at column 2 of line0, in the upper window
+    keys(sgr(65, lower + 2, 5));
+    EXPECT_EQ(pty_row(s, lower), "line3") << pty_screen(s);
+    EXPECT_EQ(pty_row(s, 0), "line0");
+    EXPECT_EQ(cursor_row(), 0) << "the upper window stays current";
+    EXPECT_EQ(cursor_column(), 2);
+    keys(sgr(65, 3, 5) + sgr(65, 3, 5));  // six lines: line0 leaves the window
+    EXPECT_EQ(pty_row(s, 0), "line6") << pty_screen(s);
+    EXPECT_EQ(cursor_row(), 0);
+    EXPECT_EQ(cursor_column(), 2);
+    keys(sgr(64, 3, 5));  // back three: the dot is still shown and stays
+    EXPECT_EQ(pty_row(s, 0), "line3") << pty_screen(s);
+    EXPECT_EQ(cursor_row(), 3);
+    keys(sgr(64, 3, 5) + sgr(64, 3, 5));  // at the start the scrolling stops
+    EXPECT_EQ(pty_row(s, 0), "line0") << pty_screen(s);
+    EXPECT_EQ(cursor_row(), 6);
+    keys("Q");
+    EXPECT_EQ(pty_row(s, 6), "liQne6") << pty_screen(s);
+    EXPECT_EQ(pty_row(s, lower), "line3") << "the lower window was left where it was";
+    // The lower window's dot followed it onto line3 in column 0; line3 goes off the
+    // top now, so the dot lands on the new top line, line6 (one buffer: "liQne6").
+    keys(sgr(65, lower, 0) + "\x18" "o" "W");  // ^X o: the other window
+    EXPECT_EQ(pty_row(s, lower), "WliQne6") << pty_screen(s);
+}
+
+TEST_F(Mouse, TheWheelStopsWithTheLastLineAtTheTop) {
+    start(numbered_lines(10));
+    for (int i = 0; i < 5; ++i) keys(sgr(65, 2, 2));
+    EXPECT_EQ(pty_row(s, 0), "line9") << pty_screen(s);
+    EXPECT_EQ(pty_row(s, 1), "");
+    EXPECT_EQ(cursor_row(), 0);
+}
+
+// The wheel keys are keys like any other: bound again or unbound.
+TEST_F(Mouse, TheWheelKeysCanBeBoundAgainAndUnbound) {
+    start(numbered_lines(60));
+    keys("\x1b\x18" "bind-to-key next-line MSh\r");
+    keys(sgr(65, 5, 5) + sgr(65, 5, 5) + "Q");
+    EXPECT_EQ(pty_row(s, 2), "Qline2") << pty_screen(s);
+    EXPECT_EQ(pty_row(s, 0), "line0");
+    keys("\x1b\x18" "unbind-key MSg\r");
+    keys(sgr(64, 5, 5));
+    EXPECT_EQ(pty_row(s, 23), "[Key not bound]") << pty_screen(s);
+    EXPECT_EQ(pty_row(s, 0), "line0");
 }
 
 TEST_F(Mouse, MsflagTurnsTheTerminalsReportingOffAndOn) {

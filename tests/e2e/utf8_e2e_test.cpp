@@ -122,6 +122,65 @@ TEST_F(Utf8Editor, BracketedPasteOfCodeArrivesAsText) {
     EXPECT_EQ(pty_row(s, 0), "") << pty_screen(s);
 }
 
+// Code points the width table does not know (unassigned in its Unicode version)
+// are drawn in no agreed width, often none: each shows one U+FFFD cell, as an
+// invalid byte does, so the rest of the row stays where the editor counts it.
+TEST_F(Utf8Editor, CodePointsTheTableDoesNotKnowShowOneSubstituteCell) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string shown;  // the glyph in column 1
+        int b_column;       // where the "b" after it is drawn
+    } cases[] = {
+        {"an emoji after the table's version", "\xF0\x9F\xAB\xA9", "\xEF\xBF\xBD", 2},  // U+1FAE9
+        {"unassigned in the Greek block", "\xCD\xB8", "\xEF\xBF\xBD", 2},                  // U+0378
+        {"a noncharacter", "\xEF\xBF\xBE", "\xEF\xBF\xBD", 2},                           // U+FFFE
+        {"unassigned after the tags", "\xF3\xA0\x82\x80", "\xEF\xBF\xBD", 2},           // U+E0080
+        {"a reserved ideograph", "\xF0\xBF\xBF\xBD", "\xEF\xBF\xBD", 2},                // U+3FFFD
+    };
+    std::string text;
+    for (const Case& c : cases) text += "a" + c.bytes + "b\n";
+    // U+1FAE8, an emoji of the table's version, is its own glyph in two columns
+    // (libvterm draws it narrow: the driver places the cursor again after it).
+    text += "a\xF0\x9F\xAB\xA8" "b\n";
+    start({{"new.txt", text}}, {"new.txt"});
+    int known = static_cast<int>(std::size(cases));
+    EXPECT_EQ(pty_cell_text(s, known, 1), "\xF0\x9F\xAB\xA8") << pty_screen(s);
+    EXPECT_EQ(pty_cell_text(s, known, 3), "b") << pty_screen(s);
+    for (int row = 0; row < static_cast<int>(std::size(cases)); ++row) {
+        const Case& c = cases[row];
+        EXPECT_EQ(pty_cell_text(s, row, 1), c.shown) << c.what << "\n" << pty_screen(s);
+        EXPECT_EQ(pty_cell_text(s, row, c.b_column), "b") << c.what << "\n" << pty_screen(s);
+        keys("\x06\x06");  // ^F ^F: past the character, onto the "b"
+        EXPECT_EQ(cursor_column(), c.b_column) << c.what;
+        keys("\x01\x04\x0e");  // ^A ^D ^N: the row drawn again one column to the left
+        EXPECT_EQ(pty_row(s, row), c.shown + "b") << c.what << "\n" << pty_screen(s);
+    }
+    keys("\x18\x13");  // ^X^S: the bytes are kept as they were
+    ASSERT_TRUE(pty_wait_for_text(s, "[Wrote")) << pty_screen(s);
+    std::string saved;
+    for (const Case& c : cases) saved += c.bytes + "b\n";
+    EXPECT_EQ(file("new.txt"), saved + "a\xF0\x9F\xAB\xA8" "b\n");
+}
+
+// A click lands on the character drawn in the cell clicked, counted in columns:
+// the wide ones take two, a combining mark none.
+TEST_F(Utf8Editor, AClickPlacesTheDotOnTheCharacterInThatCell) {
+    start({{"wide.txt", "\xE4\xB8\xAD\xE6\x96\x87xe\xCC\x81z\n"}}, {"wide.txt"});  // 中文xéz
+    struct Case {
+        int column;  // clicked
+        int dot;     // where the cursor goes
+    } cases[] = {{0, 0}, {1, 0}, {3, 2}, {4, 4}, {5, 5}, {6, 6}};
+    for (const Case& c : cases) {
+        keys("\x1b[<0;" + std::to_string(c.column + 1) + ";1M\x1b[<0;" + std::to_string(c.column + 1) + ";1m");
+        EXPECT_EQ(cursor_column(), c.dot) << "click at " << c.column << "\n" << pty_screen(s);
+    }
+    keys("\x1b[<0;5;1M\x1b[<0;5;1mY");
+    EXPECT_EQ(pty_cell_text(s, 0, 4), "Y") << pty_screen(s);
+    EXPECT_EQ(pty_cell_text(s, 0, 5), "x");
+    EXPECT_EQ(pty_cell_text(s, 0, 6), "e\xCC\x81");
+}
+
 TEST_F(Utf8Editor, APasteWithoutItsEndMarkerEndsAfterAQuietTime) {
     start({}, {});
     pty_send(s, "\x1b[200~abc\x1b[20");

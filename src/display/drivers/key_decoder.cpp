@@ -1,7 +1,8 @@
 // The key decoder. Dialects understood:
 //   xterm      CSI A-D H F E, SS3 A-D H F E, SS3 P-S (F1-F4), CSI n~ (2 3 5 6 15 17-21
 //              23 24), modifiers CSI 1;m X, CSI n;m ~, SS3 m X, CSI Z, SGR mouse
-//              CSI < b;x;y M/m, X10 mouse CSI M b x y
+//              CSI < b;x;y M/m, X10 mouse CSI M b x y; the wheel (buttons 64 and 65)
+//              as the mouse keys "g" (up) and "h" (down)
 //   modifyOtherKeys  CSI 27;m;c~ and its formatOtherKeys form CSI c;m u (a character
 //              with modifiers): given as the keys typed without it would be
 //   rxvt       CSI 7~ 8~ 11~-14~, CSI n$ / n^ / n@ (Shift, Ctrl, both), CSI a-d
@@ -11,7 +12,8 @@
 //   bracketed paste  CSI 200~, the pasted bytes, CSI 201~: the paste events of
 //              terminal.h around the bytes, which are never read as sequences
 // Dropped: focus reports (CSI I, CSI O), replies with a private marker, OSC and DCS
-// strings, wheel events and every other complete sequence.
+// strings, sideways wheel events (buttons 66, 67), buttons 128 on and every other
+// complete sequence.
 #include "display/drivers/key_decoder.h"
 
 #include <algorithm>
@@ -136,7 +138,7 @@ int param(const Params& p, size_t i, int fallback) {
 }
 
 void emit_mouse(KeyDecoder& d, std::string& out, int cb, int x, int y, bool sgr, bool release) {
-    if (cb & (64 | 128)) return;  // wheel and buttons beyond the third: no key
+    if (cb & 128) return;  // buttons 8 and on: no key
     int flags = EVENT_MOUSE;
     if (cb & 4) flags |= EVENT_SHIFT;
     if (cb & 16) flags |= EVENT_CTRL;
@@ -144,7 +146,12 @@ void emit_mouse(KeyDecoder& d, std::string& out, int cb, int x, int y, bool sgr,
     int row = std::clamp(y - 1, 0, 255);
     int button = cb & 3;
     char letter;
-    if (cb & 32) {
+    if (cb & 64) {
+        // The wheel: a press for each notch, up (64) or down (65); no release, and
+        // no key for the sideways wheel or for a motion report.
+        if (release || (cb & 32) || button > 1) return;
+        letter = button == 0 ? 'g' : 'h';
+    } else if (cb & 32) {
         // Motion: one event per cell entered, and only when the rules allow it.
         if (column == d.mouse_column && row == d.mouse_row) return;
         d.mouse_column = column;

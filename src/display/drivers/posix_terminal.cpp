@@ -1,9 +1,12 @@
 // The POSIX terminal driver: termios raw mode and xterm/ECMA-48 sequences written
 // by the driver itself (no curses).
 //
-// Sequences emitted (ESC = 0x1B, CSI = ESC [, OSC = ESC ]):
-//   CSI 22;2 t             push the window title            (open; not on TERM=linux)
-//   OSC 2;OzminWrite BEL   set the window title             (open; not on TERM=linux)
+// Sequences emitted (ESC = 0x1B, CSI = ESC [, OSC = ESC ]); the title, alternate
+// screen, mouse, bracketed-paste and cursor-visibility ones only on a terminal that
+// has them (terminal_modes.h: the xterm, tmux, screen and rxvt families, the Linux
+// console but for the title, others as their terminfo entries say):
+//   CSI 22;2 t             push the window title            (open)
+//   OSC 2;OzminWrite BEL   set the window title             (open)
 //   CSI ? 1049 h           enter the alternate screen       (open)
 //   CSI ? 7 l              auto-wrap off, so the last column never scrolls (open)
 //   CSI ? 1000 h, CSI ? 1002 h, CSI ? 1006 h   mouse reports (open, open_keyboard)
@@ -22,7 +25,8 @@
 //                          main screen, pop the title (close, signals)
 // Text: put_char takes a code point (in byte mode a byte's own number): 0x20-0x7E
 // as is, U+00A0 on in UTF-8 (so bytes 0xA0-0xFF show their ISO 8859-1 character),
-// every control and C1 code as one U+FFFD cell (terminal_output.cpp); nothing from a
+// every control and C1 code, and every code point the width table does not know,
+// as one U+FFFD cell (terminal_output.cpp); nothing from a
 // buffer can reach the terminal as a control character. A wide glyph (char_width 2)
 // takes two cells, a zero-width one is drawn with the glyph of the cell before. After
 // a wide glyph from U+1F000 on (emoji, whose width terminals disagree on) the cursor
@@ -53,6 +57,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -61,6 +66,7 @@
 #include "display/char_width.h"
 #include "display/drivers/key_decoder.h"
 #include "display/drivers/terminal.h"
+#include "display/drivers/terminal_modes.h"
 #include "display/drivers/terminal_output.h"
 #include "display/drivers/terminfo.h"
 
@@ -168,21 +174,58 @@ constexpr unsigned EXIT_DEADLINE_SECONDS = 2;
 constexpr size_t FATAL_STACK_SIZE = 256 * 1024;
 alignas(16) char fatal_stack[FATAL_STACK_SIZE];
 
-// Fixed byte strings for the handlers (built before any handler can run).
+// Fixed byte strings for the handlers, built at install (before any handler can
+// run) from the modes the terminal has: a mode it lacks is an empty string.
 // The input modes, on while the editor reads keys: mouse reports and bracketed paste.
-constexpr char input_modes_off[] = "\x1b[?2004l\x1b[?1003l\x1b[?1006l\x1b[?1002l\x1b[?1000l";
-constexpr char input_modes_on[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b[?2004h";
+char input_modes_off[64];
+char input_modes_on[64];
 // Mouse reports alone, turned off and on while $msflag is FALSE; paste mode stays on.
-constexpr char mouse_off[] = "\x1b[?1003l\x1b[?1006l\x1b[?1002l\x1b[?1000l";
-constexpr char mouse_on[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
-constexpr char paste_on[] = "\x1b[?2004h";
-constexpr char motion_on_seq[] = "\x1b[?1003h";
-constexpr char leave_modes[] = "\x1b[0m\x1b[?7h\x1b[?25h";
-constexpr char leave_screen[] = "\x1b[?1049l";
-constexpr char enter_screen[] = "\x1b[?1049h\x1b[?7l";
-constexpr char title_push[] = "\x1b[22;2t";
-constexpr char title_set[] = "\x1b]2;OzminWrite\x07";
-constexpr char title_pop[] = "\x1b[23;2t";
+char mouse_off[48];
+char mouse_on[48];
+char paste_on[16];
+char motion_on_seq[16];
+char motion_off_seq[16];
+char cursor_hide[16];
+char cursor_show[16];
+char leave_modes[32];
+char leave_screen[16];
+char enter_screen[24];
+char title_push[16];
+char title_set[32];
+char title_pop[16];
+
+template <size_t N>
+void set_bytes(char (&to)[N], std::initializer_list<const char*> parts) {
+    std::string all;
+    for (const char* p : parts) all += p;
+    static_assert(N > 1);
+    size_t n = std::min(all.size(), N - 1);
+    std::memcpy(to, all.data(), n);
+    to[n] = '\0';
+}
+
+void build_mode_strings(const TerminalModes& m) {
+    const char* none = "";
+    const char* paste_off_part = m.bracketed_paste ? "\x1b[?2004l" : none;
+    const char* paste_on_part = m.bracketed_paste ? "\x1b[?2004h" : none;
+    const char* mouse_off_part = m.mouse ? "\x1b[?1003l\x1b[?1006l\x1b[?1002l\x1b[?1000l" : none;
+    const char* mouse_on_part = m.mouse ? "\x1b[?1000h\x1b[?1002h\x1b[?1006h" : none;
+    set_bytes(input_modes_off, {paste_off_part, mouse_off_part});
+    set_bytes(input_modes_on, {mouse_on_part, paste_on_part});
+    set_bytes(mouse_off, {mouse_off_part});
+    set_bytes(mouse_on, {mouse_on_part});
+    set_bytes(paste_on, {paste_on_part});
+    set_bytes(motion_on_seq, {m.mouse ? "\x1b[?1003h" : none});
+    set_bytes(motion_off_seq, {m.mouse ? "\x1b[?1003l" : none});
+    set_bytes(cursor_hide, {m.cursor_visibility ? "\x1b[?25l" : none});
+    set_bytes(cursor_show, {m.cursor_visibility ? "\x1b[?25h" : none});
+    set_bytes(leave_modes, {"\x1b[0m\x1b[?7h", cursor_show});
+    set_bytes(leave_screen, {m.alternate_screen ? "\x1b[?1049l" : none});
+    set_bytes(enter_screen, {m.alternate_screen ? "\x1b[?1049h" : none, "\x1b[?7l"});
+    set_bytes(title_push, {m.title ? "\x1b[22;2t" : none});
+    set_bytes(title_set, {m.title ? "\x1b]2;OzminWrite\x07" : none});
+    set_bytes(title_pop, {m.title ? "\x1b[23;2t" : none});
+}
 
 // write() everything, for handlers: non-blocking, so a stuck terminal cannot hang us.
 void raw_write(int fd, const char* p, size_t n) {
@@ -704,7 +747,7 @@ std::string compose_flush() {
         }
         bool want_motion = pt.mouse_on && !held && terminal_state.mmove == 2;
         if (want_motion != pt.motion_on) {
-            out += want_motion ? "\x1b[?1003h" : "\x1b[?1003l";
+            out += want_motion ? motion_on_seq : motion_off_seq;
             pt.motion_on = want_motion;
             handler_motion_on = want_motion;
         }
@@ -732,9 +775,9 @@ std::string compose_flush() {
         // A terminal draws a write this small at once; a larger one may be drawn in
         // parts, and the cursor is hidden so that it does not wander over the rows.
         if (rows_written > 1 && body.size() > HIDE_CURSOR_BYTES) {
-            out += "\x1b[?25l";
+            out += cursor_hide;
             out += body;
-            out += "\x1b[?25h";
+            out += cursor_show;
         } else {
             out += body;
         }
@@ -770,10 +813,8 @@ int pt_open() {
     if (pt.setup.handle_signals) install_signal_handlers();
     resize_pending = 0;
     std::string& o = pt.pending;
-    if (!pt.linux_console) {
-        o += title_push;
-        o += title_set;
-    }
+    o += title_push;
+    o += title_set;
     o += enter_screen;
     o += input_modes_on;
     pt.mouse_on = true;
@@ -796,7 +837,7 @@ int pt_close() {
     o += input_modes_off;
     o += leave_modes;
     o += leave_screen;
-    if (!pt.linux_console) o += title_pop;
+    o += title_pop;
     pt.screen_open = false;
     pt.mouse_on = pt.motion_on = pt.reports_held = false;
     handler_reports_held = 0;
@@ -1077,7 +1118,8 @@ void posix_terminal_install_on(const PosixTerminalSetup& setup) {
     pt.linux_console = setup.term == "linux";
     pt.erase_keeps_colour = setup.term.rfind("screen", 0) != 0;
     handler_fd = setup.output_fd;
-    handler_title = !pt.linux_console;
+    handler_title = setup.modes.title;
+    build_mode_strings(setup.modes);
     handler_screen_open = 0;
     handler_keyboard_raw = 0;
     open_wake_pipe();
@@ -1124,12 +1166,14 @@ bool posix_terminal_install() {
         std::fputs("ozmin: TERM is not set: the terminal's kind is unknown\n", stderr);
         return false;
     }
-    if (setup.term == "dumb" || terminfo_cursor_addressing(setup.term) == CursorAddressing::no) {
+    TerminfoEntry entry = terminfo_entry(setup.term);
+    if (setup.term == "dumb" || (entry.found && !entry.cursor_addressing)) {
         std::fprintf(stderr, "ozmin: the terminal \"%s\" cannot address the cursor\n", setup.term.c_str());
         return false;
     }
     const char* no_color = std::getenv("NO_COLOR");
     setup.no_color = no_color && *no_color;
+    setup.modes = terminal_modes(setup.term, entry);
     posix_terminal_install_on(setup);
     return true;
 }

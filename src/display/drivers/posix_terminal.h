@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+#include "display/drivers/terminal_modes.h"
+
 // Installs the driver as terminal_driver. FALSE (with a message on
 // standard error) when there is no usable terminal.
 bool posix_terminal_install();
@@ -18,6 +20,7 @@ struct PosixTerminalSetup {
     std::string term;             // the TERM value ("linux" folds colours 8-15)
     bool no_color = false;        // NO_COLOR: no colours, reverse video still
     bool handle_signals = true;   // restore the terminal on signals and at exit
+    TerminalModes modes;          // the optional modes the terminal has (all by default)
 };
 // Installs the driver on the given descriptors without checking the terminal kind.
 void posix_terminal_install_on(const PosixTerminalSetup& setup);

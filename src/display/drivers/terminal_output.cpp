@@ -2,6 +2,7 @@
 #include "display/drivers/terminal_output.h"
 
 #include "core/utf8.h"
+#include "display/char_width.h"
 
 CellColours terminal_cell_colours(int foreground, int background, bool linux_console,
                                   bool no_color) {
@@ -32,8 +33,8 @@ void terminal_append_glyph(std::string& out, char32_t c) {
         out += static_cast<char>(c);
     } else if (c == 0xAD) {
         out += '-';
-    } else if (c < 0xA0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-        out += "\xEF\xBF\xBD";  // U+FFFD for control and C1 codes
+    } else if (c < 0xA0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || (c >= 0x300 && !char_known(c))) {
+        out += "\xEF\xBF\xBD";  // U+FFFD for control and C1 codes and unassigned code points
     } else if (c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
                (c >= 0x2066 && c <= 0x2069)) {
         // Directional formatting: nothing.

@@ -23,8 +23,8 @@ int terminal_sgr_foreground(int colour);
 int terminal_sgr_background(int colour);
 // Appends the UTF-8 of a glyph: 0x20-0x7E itself, U+00A0 on as that character
 // (so a byte 0xA0-0xFF shows its ISO 8859-1 character; the soft hyphen U+00AD as
-// "-", which some terminals draw zero-width), controls, C1 codes and values that
-// are no character as U+FFFD. Never a control character. The directional formatting
+// "-", which some terminals draw zero-width), controls, C1 codes, values that
+// are no character and code points the width table does not know as U+FFFD. Never a control character. The directional formatting
 // characters (marks, embeddings, isolates) append nothing: they would reorder what
 // a terminal with bidirectional support shows.
 void terminal_append_glyph(std::string& out, char32_t c);

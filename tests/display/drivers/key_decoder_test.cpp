@@ -221,12 +221,15 @@ TEST(KeyDecoder, Mouse) {
         {"SGR drag", "\x1b[<0;1;1M\x1b[<32;2;1M\x1b[<32;2;1M\x1b[<32;3;1M",
          mouse(0, 0, 0, 'a') + mouse(0, 1, 0, 'm') + mouse(0, 2, 0, 'm')},
         {"SGR far cell cut to 255", "\x1b[<0;400;300M", mouse(0, 255, 255, 'a')},
-        {"wheel up", "\x1b[<64;5;5M", ""},
-        {"wheel down", "\x1b[<65;5;5M", ""},
+        {"wheel up", "\x1b[<64;5;5M", mouse(0, 4, 4, 'g')},
+        {"wheel down", "\x1b[<65;5;5M", mouse(0, 4, 4, 'h')},
+        {"wheel with shift and ctrl", "\x1b[<68;5;5M\x1b[<81;5;5M", mouse(S, 4, 4, 'g') + mouse(C, 4, 4, 'h')},
+        {"wheel release or motion: nothing", "\x1b[<64;5;5m\x1b[<96;5;5M", ""},
+        {"sideways wheel and buttons 8 on: nothing", "\x1b[<66;5;5M\x1b[<67;5;5M\x1b[<128;5;5M", ""},
         {"X10 press and release", "\x1b[M +%\x1b[M#+%", mouse(0, 10, 4, 'a') + mouse(0, 10, 4, 'b')},
         {"X10 right with shift", "\x1b[M&!!", mouse(S, 0, 0, 'e')},
         {"X10 release without press", "\x1b[M#!!", ""},
-        {"X10 wheel", "\x1b[M`!!", ""},
+        {"X10 wheel", "\x1b[M`!!\x1b[Ma!!", mouse(0, 0, 0, 'g') + mouse(0, 0, 0, 'h')},
     });
 }
 

@@ -183,6 +183,7 @@ protected:
         setup.term = term;
         setup.no_color = no_color;
         setup.handle_signals = false;
+        setup.modes = terminal_modes(term, {});  // the family's modes, as the install gives them
         posix_terminal_install_on(setup);
         terminal().open();
         drain();
@@ -323,6 +324,23 @@ TEST_F(PacketTerminal, CodePointsAreGlyphsOfTheirWidth) {
     size_t emoji = out.find("\xF0\x9F\x98\x80");
     ASSERT_NE(emoji, std::string::npos);
     EXPECT_EQ(out.substr(emoji + 4, 7), "\x1b[2;9Hy");
+}
+
+// A code point the width table does not know reaches the terminal as U+FFFD in
+// one cell, whoever hands it to the driver.
+TEST_F(PacketTerminal, UnknownCodePointsAreSentAsTheSubstitute) {
+    Emulator emu(6, 20);
+    emu.feed(flushed());
+    terminal().move_cursor(1, 0);
+    for (char32_t c : {U'\U0001FAE9', U'a', U'\u0378', U'b'}) terminal().put_char(static_cast<int>(c));
+    std::string out = flushed();
+    emu.feed(out);
+    EXPECT_EQ(emu.cells[1][0].ch, 0xFFFDu);
+    EXPECT_EQ(emu.cells[1][1].ch, U'a');
+    EXPECT_EQ(emu.cells[1][2].ch, 0xFFFDu);
+    EXPECT_EQ(emu.cells[1][3].ch, U'b');
+    EXPECT_EQ(out.find("\xF0\x9F\xAB\xA9"), std::string::npos);
+    EXPECT_EQ(out.find("\xCD\xB8"), std::string::npos);
 }
 
 TEST_F(PacketTerminal, ControlBytesMoveAsTheMemoryTerminalDoes) {

@@ -2,6 +2,7 @@
 #include "display/drivers/terminfo.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -78,6 +79,46 @@ TEST_F(Terminfo, FindsTheCupCapability) {
     EXPECT_EQ(terminfo_cursor_addressing("fake-missing-entry"), CursorAddressing::unknown);
     EXPECT_EQ(terminfo_cursor_addressing("../f/fake-nocup"), CursorAddressing::unknown);
     EXPECT_EQ(terminfo_cursor_addressing(""), CursorAddressing::unknown);
+}
+
+// Entries that lie about their sizes, strings without an end, a FIFO or a directory
+// in an entry's place: no entry, quickly, and nothing read outside the data.
+TEST_F(Terminfo, BadEntriesAreNoEntries) {
+    std::string good = entry(0432, 20, true);
+    std::string no_end = good.substr(0, good.size() - 1);  // the last string has no NUL
+    std::string huge_table = good;
+    huge_table[10] = '\xff';
+    huge_table[11] = '\x7f';
+    std::string negative = good;
+    negative[4] = '\xff';
+    negative[5] = '\xff';
+    std::string even = good.size() % 2 ? good + '\0' : good;
+    // An extended header whose table runs far past the data.
+    std::string cut_extended = even + std::string("\0\0\0\0\x01\0\x02\0\x7f\x7f\0\0\0\0", 14);
+    write("f", "fake-no-end", no_end);
+    write("f", "fake-huge", huge_table);
+    write("f", "fake-negative", negative);
+    write("f", "fake-cut-extended", cut_extended);
+    std::filesystem::create_directories(dir / "f" / "fake-dir");
+    ASSERT_EQ(mkfifo((dir / "f" / "fake-fifo").c_str(), 0600), 0);
+    EXPECT_FALSE(terminfo_entry("fake-no-end").cursor_addressing);
+    EXPECT_FALSE(terminfo_entry("fake-huge").found);
+    EXPECT_FALSE(terminfo_entry("fake-negative").found);
+    TerminfoEntry cut = terminfo_entry("fake-cut-extended");
+    EXPECT_TRUE(cut.found);
+    EXPECT_TRUE(cut.cursor_addressing);
+    EXPECT_FALSE(cut.bracketed_paste);
+    EXPECT_FALSE(terminfo_entry("fake-dir").found);
+    EXPECT_FALSE(terminfo_entry("fake-fifo").found);
+    EXPECT_FALSE(terminfo_entry("fake\x1b").found);
+    // Every cut of a well-formed entry with extended strings parses without reading past it.
+    std::string full = even + std::string("\0\0\0\0\x01\0\x02\0\x0c\0\0\0\0\0\x1b[?2004h\0BE\0", 26);
+    EXPECT_TRUE(terminfo_parse(reinterpret_cast<const unsigned char*>(full.data()), full.size()).bracketed_paste);
+    for (size_t n = 0; n < full.size(); ++n) {
+        std::vector<unsigned char> bytes(full.begin(), full.begin() + static_cast<long>(n));
+        TerminfoEntry e = terminfo_parse(bytes.data(), bytes.size());
+        EXPECT_FALSE(e.bracketed_paste) << n;
+    }
 }
 
 TEST(TerminfoSystem, DumbCannotAddressTheCursor) {
