@@ -16,11 +16,13 @@
 #include "display/screen.h"
 #include "files/file_io.h"
 #include "macro/editor_variables.h"
+#include "macro/command_line.h"
 #include "macro/macro_state.h"
 #include "macro/variables.h"
 #include "support/editor_fixture.h"
 #include "support/scratch_home.h"
 #include "text/buffer.h"
+#include "text/line.h"
 
 namespace fs = std::filesystem;
 
@@ -188,6 +190,57 @@ TEST_F(Startup, StartupFiles) {
     EXPECT_EQ(macro_state.startup_file, "");
     start({"-e", "@missing"});
     EXPECT_EQ(macro_state.startup_file, (home.dir / "error.cmd").string());
+}
+
+}  // namespace
+
+namespace {
+
+bool some_buffer_holds(std::string_view text) {
+    for (Buffer* b = text_state.buffer_list; b; b = b->next)
+        for (Line* l = b->header_line->next; l != b->header_line; l = l->next)
+            if (l->view().find(text) != std::string_view::npos) return true;
+    return false;
+}
+
+// Restricted mode leaves no way to another file: $cfname is not set (save-file would
+// write there) and no file is run as a macro (its text would stay in a buffer). The
+// startup file still runs.
+TEST_F(Startup, RestrictedModeKeepsOtherFilesOutOfReach) {
+    write("ozmin.rc", "set %ran \"yes\"\n");
+    write("secret.txt", "secret words\n");
+    start({"-r", "b.txt"});
+    EXPECT_EQ(user_variable_value("ran"), "yes");
+    for (std::string_view line : {"set $cfname stolen.txt", "source secret.txt", "execute-file secret.txt"}) {
+        SCOPED_TRACE(line);
+        message_state.lastmesg.clear();
+        EXPECT_EQ(run_macro_line(line), FALSE);
+        EXPECT_EQ(message_state.lastmesg, "[That command is RESTRICTED]");
+    }
+    EXPECT_EQ(text_state.current_buffer->file_name, "b.txt");
+    EXPECT_EQ(env_variable_value("cfname"), "b.txt");
+    EXPECT_FALSE(some_buffer_holds("secret words"));
+    // Keys reach the same refusal, before any prompt.
+    for (const char* keys : {"M-^S", "M-^\\"}) {
+        message_state.lastmesg.clear();
+        type_keys(keys);
+        EXPECT_EQ(message_state.lastmesg, "[That command is RESTRICTED]") << keys;
+    }
+    // save-file still writes the buffer's own file, and only that.
+    type_keys("\"more\"\n^X^S");
+    EXPECT_FALSE(fs::exists(home.dir / "stolen.txt"));
+    std::ifstream in(home.dir / "b.txt");
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "moreb1");
+
+    // Not restricted, all of them work.
+    start({"b.txt"});
+    EXPECT_EQ(run_macro_line("set $cfname other.txt"), TRUE);
+    EXPECT_EQ(text_state.current_buffer->file_name, "other.txt");
+    write("setup.cmd", "set %ran \"again\"\n");
+    EXPECT_EQ(run_macro_line("source setup.cmd"), TRUE);
+    EXPECT_EQ(user_variable_value("ran"), "again");
 }
 
 }  // namespace
