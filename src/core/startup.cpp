@@ -90,7 +90,8 @@ int run_unnamed_startup_file(std::string_view name, std::string& passed_over) {
     return run_macro_file(found);
 }
 
-// Options that take no value, and the long ones; any other "-" argument is unknown.
+// The option letters (in either case, a value may follow) and the long options; any
+// other argument that starts with "-" is unknown.
 bool known_option(std::string_view arg) {
     if (arg == "--bytes" || arg == "--utf8" || arg == "--help" || arg == "--version") return true;
     if (arg.size() < 2 || arg[1] == '-') return false;
