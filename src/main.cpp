@@ -57,6 +57,7 @@ bool locale_is_utf8() {
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) break;  // the rest are files
         if (std::strcmp(argv[i], "--help") == 0) {
             std::fputs(usage_text, stdout);
             return 0;

@@ -40,7 +40,7 @@ struct DefaultBinding {
     std::string_view key;
     std::string_view command;
 };
-constexpr int DEFAULT_BINDING_COUNT = 181;
+constexpr int DEFAULT_BINDING_COUNT = 182;
 extern const std::array<DefaultBinding, DEFAULT_BINDING_COUNT> default_bindings;
 
 // The command table in ascending byte order of the names (checked when it is

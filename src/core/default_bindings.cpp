@@ -184,4 +184,6 @@ const std::array<DefaultBinding, DEFAULT_BINDING_COUNT> default_bindings = {{
     {"FN^f", "next-word"},
     {"FN^i", "next-paragraph"},
     {"^?", "delete-previous-character"},
+    // F1 is help in most terminal programs; the design's keys leave it free.
+    {"FN1", "help"},
 }};

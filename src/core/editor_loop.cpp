@@ -303,7 +303,9 @@ int execute_key(int code, int f, int n) {
         // Counted down without passing below 0: $acount may hold any number.
         if (s.acount <= 1) {
             cmd_update_screen(FALSE, 1);
-            cmd_save_file(FALSE, 1);
+            // Never a question in the middle of typing: a buffer without a file
+            // gets "No file name", as before.
+            save_buffer(buffer);
             s.acount = s.asave;
         } else {
             --s.acount;

@@ -68,7 +68,14 @@ const char* environment(const char* variable) {
 
 }  // namespace
 
-std::string find_on_path(std::string_view name, bool search_home, std::string* refused) {
+namespace {
+
+// The walk of find_on_path. With skip_relative, a candidate reached through a relative
+// directory (the current directory itself, an empty or relative PATH element, the
+// empty fixed prefix) is passed over, and the first readable one is kept in
+// passed_over; HOME is the user's own and stays trusted whatever it holds.
+std::string search_path(std::string_view name, bool search_home, bool skip_relative, std::string* passed_over,
+                        std::string* refused) {
     if (name.empty()) return {};
     std::string candidate(name);
     if (name.find('/') != std::string_view::npos) return readable_file(candidate, refused) ? candidate : std::string();
@@ -78,25 +85,42 @@ std::string find_on_path(std::string_view name, bool search_home, std::string* r
             if (readable_file(candidate, refused)) return candidate;
         }
     }
+    auto take = [&](const std::string& c) {
+        if (!readable_file(c, refused)) return false;
+        if (!skip_relative || c.front() == '/') return true;
+        if (passed_over && passed_over->empty()) *passed_over = c;
+        return false;
+    };
     candidate = std::string(name);
-    if (readable_file(candidate, refused)) return candidate;
+    if (take(candidate)) return candidate;
     if (const char* path = environment("PATH")) {
         std::string_view rest = path;
         while (true) {
             size_t colon = rest.find(':');
             candidate = joined(rest.substr(0, colon), name);
-            if (readable_file(candidate, refused)) return candidate;
+            if (take(candidate)) return candidate;
             if (colon == std::string_view::npos) break;
             rest.remove_prefix(colon + 1);
         }
     }
     if (std::string beside = data_directory_beside_program(); !beside.empty()) {
         candidate = beside + std::string(name);
-        if (readable_file(candidate, refused)) return candidate;
+        if (take(candidate)) return candidate;
     }
     for (std::string_view directory : fixed_directories) {
         candidate = std::string(directory) + std::string(name);
-        if (readable_file(candidate, refused)) return candidate;
+        if (take(candidate)) return candidate;
     }
     return {};
+}
+
+}  // namespace
+
+std::string find_on_path(std::string_view name, bool search_home, std::string* refused) {
+    return search_path(name, search_home, false, nullptr, refused);
+}
+
+std::string find_startup_on_path(std::string_view name, std::string& passed_over, std::string* refused) {
+    passed_over.clear();
+    return search_path(name, true, true, &passed_over, refused);
 }

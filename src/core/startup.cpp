@@ -79,6 +79,37 @@ Buffer* add_standard_input_buffer(const FileOptions& options) {
     return read_standard_input(modes, options.crypt ? encipher_key(options.key) : std::string());
 }
 
+// A startup file that no argument names is not taken from the current directory;
+// the one passed over there is named in passed_over, as "@" would name it.
+int run_unnamed_startup_file(std::string_view name, std::string& passed_over) {
+    std::string skipped, refused;
+    std::string found = find_startup_on_path(name, skipped, &refused);
+    if (!skipped.empty() && passed_over.empty())
+        passed_over = skipped.rfind("./", 0) == 0 || skipped.rfind("../", 0) == 0 ? skipped : "./" + skipped;
+    if (found.empty()) {
+        // Passed over unread (a FIFO would block the start); say so.
+        if (!refused.empty()) write_message("[Not a regular file: %s]", refused);
+        return TRUE;
+    }
+    macro_state.startup_file = found;
+    return run_macro_file(found);
+}
+
+// The option letters (in either case, a value may follow) and the long options; any
+// other argument that starts with "-" is unknown.
+bool known_option(std::string_view arg) {
+    if (arg == "--bytes" || arg == "--utf8" || arg == "--help" || arg == "--version") return true;
+    if (arg.size() < 2 || arg[1] == '-') return false;
+    return std::string_view("cvegpikrs").find(lower_ascii(arg[1])) != std::string_view::npos;
+}
+
+// The hint for a first start: how to get help, open, save and quit. In restricted
+// mode there is no opening, and "main" has no file to save to.
+std::string_view first_hint() {
+    return core_state.restricted ? "[Help: F1 or ESC ?   Quit: ^X^C]"
+                                 : "[Help: F1 or ESC ?   Open: ^X^F   Save: ^X^S   Quit: ^X^C]";
+}
+
 }  // namespace
 
 int run_startup_file(std::string name) {
@@ -136,17 +167,35 @@ void process_command_line(int argc, char** argv) {
     int goto_line = 1, goto_position = 1;
     std::string first_file_buffer;  // name of the first file's buffer
     bool file_named = false, standard_input_taken = false;
+    bool options_ended = false;         // after "--" every argument is a file
+    std::string unknown_options;        // named on the message line
+    int unknown_count = 0;
+    std::string startup_passed_over;    // a startup file of the current directory, not run
 
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i] ? argv[i] : "";
-        if (arg == "-") {
+        if (arg == "--" && !options_ended) {
+            options_ended = true;
+        } else if (arg == "-") {
             file_named = true;
             // Read once: a second "-" would find it at its end.
             if (standard_input_taken) continue;
             standard_input_taken = true;
             Buffer* b = add_standard_input_buffer(options);
             if (b && first_file_buffer.empty()) first_file_buffer = b->name;
-        } else if (arg.size() >= 1 && arg[0] == '-') {
+        } else if (options_ended) {
+            // "-name", "+5" and "@name" are files here ("-" is still standard input).
+            if (!arg.empty()) {
+                file_named = true;
+                Buffer* b = add_file_buffer(std::string(arg), options);
+                if (b && first_file_buffer.empty()) first_file_buffer = b->name;
+            }
+        } else if (!arg.empty() && arg[0] == '-' && !known_option(arg)) {
+            // Ignored as the option letters always were, but not without a word.
+            unknown_options += unknown_options.empty() ? "" : " ";
+            unknown_options += arg;
+            ++unknown_count;
+        } else if (!arg.empty() && arg[0] == '-') {
             std::string_view value = arg.size() > 2 ? arg.substr(2) : std::string_view{};
             switch (arg.size() > 1 ? lower_ascii(arg[1]) : '\0') {
             case 'c': options.view = false; break;
@@ -202,9 +251,10 @@ void process_command_line(int argc, char** argv) {
         if (b) first_file_buffer = b->name;
     }
 
-    if (run_error_file && run_startup_file(std::string(ERROR_FILE)) == TRUE) startup_counted = true;
-    if (!startup_counted) run_startup_file("");
+    if (run_error_file && run_unnamed_startup_file(ERROR_FILE, startup_passed_over) == TRUE) startup_counted = true;
+    if (!startup_counted) run_unnamed_startup_file(STARTUP_FILE, startup_passed_over);
 
+    bool drawn = false;  // the first update, which clears the screen, is over
     Buffer* main_buffer = find_buffer("main", false, 0);
     // A startup file may have deleted the first file's buffer: then "main" stays.
     Buffer* first = first_file_buffer.empty() ? nullptr : find_buffer(first_file_buffer, false, 0);
@@ -212,6 +262,7 @@ void process_command_line(int argc, char** argv) {
         switch_to_buffer(first);
         first->modes |= text_state.gmode;
         update_display(true);
+        drawn = true;
         std::string last = message_state.lastmesg;
         write_message("%s", last);
         if (main_buffer && main_buffer != first) kill_buffer(main_buffer);
@@ -222,22 +273,45 @@ void process_command_line(int argc, char** argv) {
         // The first update repaints the whole screen: keep a complaint about an option.
         if (message_state.message_present) {
             update_display(true);
+            drawn = true;
             std::string last = message_state.lastmesg;
             write_message("%s", last);
         }
     }
 
+    bool goto_or_search_failed = false;
     if (goto_requested && search_requested) {
         update_display(false);
         write_message("[Can not search and goto at the same time!]");
+        goto_or_search_failed = true;
     } else if (goto_requested) {
         if (cmd_goto_line(TRUE, goto_line) != TRUE ||
             cmd_forward_character(TRUE, goto_position - 1) != TRUE) {
             update_display(false);
             write_message("[Bogus goto argument]");
+            goto_or_search_failed = true;
         }
     } else if (search_requested) {
-        if (cmd_hunt_forward(FALSE, 1) != TRUE) update_display(false);
+        if (cmd_hunt_forward(FALSE, 1) != TRUE) {
+            update_display(false);
+            goto_or_search_failed = true;
+        }
+    }
+
+    // Said last, so that the first file's read message does not hide it. A startup
+    // file left unrun outranks everything: the user may be missing its settings.
+    bool hint = core_state.show_first_hint && !file_named && first_file_buffer.empty() &&
+                macro_state.startup_file.empty() && !message_state.message_present;
+    bool note = !startup_passed_over.empty() || (unknown_count > 0 && !goto_or_search_failed) || hint;
+    if (note && !drawn) update_display(true);
+    if (!startup_passed_over.empty()) {
+        write_message("[Not run: %s in this directory; start with @%s to run it]", startup_passed_over,
+                      startup_passed_over);
+    } else if (unknown_count > 0 && !goto_or_search_failed) {
+        write_message(unknown_count == 1 ? "[Unknown option ignored: %s]" : "[Unknown options ignored: %s]",
+                      unknown_options);
+    } else if (hint) {
+        write_message("%s", first_hint());
     }
 }
 
@@ -247,6 +321,7 @@ bool editor_start(int argc, char** argv) {
     // options wins over the locale's choice.
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i] ? argv[i] : "";
+        if (arg == "--") break;
         if (arg == "--bytes") text_state.utf8 = false;
         else if (arg == "--utf8") text_state.utf8 = true;
     }
@@ -280,6 +355,7 @@ void editor_finish() { display_close(); }
 int ozmin_main(int argc, char** argv, bool utf8_locale) {
     editor_reset_state();
     core_state.read_piped_input = true;
+    core_state.show_first_hint = true;
     text_state.utf8 = utf8_locale;
     if (!editor_start(argc, argv)) return core_state.exit_value;
     int status = editor_run();

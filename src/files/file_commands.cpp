@@ -73,6 +73,49 @@ bool changed_on_disk(const Buffer* buffer) {
            now.mtime_ns != buffer->file_mtime_ns || now.size != buffer->file_size;
 }
 
+// Each reason to hesitate gets its own question: a yes to one says nothing about
+// the others (a narrowed save drops the hidden lines from the file).
+bool save_confirmed(const Buffer* buffer) {
+    const bool reasons[] = {(buffer->flags & BF_TRUNCATED) != 0, (buffer->flags & BF_NARROWED) != 0,
+                            changed_on_disk(buffer)};
+    const char* questions[] = {"Truncated file..write it out", "Narrowed Buffer..write it out",
+                               "File changed on disk..write it out"};
+    for (size_t i = 0; i < std::size(questions); i++) {
+        if (reasons[i] && prompt_yes_no(questions[i]) != TRUE) {
+            write_message("[Aborted]");
+            return false;
+        }
+    }
+    return true;
+}
+
+// Typed at the keyboard, writing over an existing file that is not the buffer's own
+// (by device and inode, whatever the name) asks first; a macro writes as it always did.
+int overwrite_allowed(const Buffer* buffer, const std::string& name) {
+    if (macro_state.cmdline_active) return TRUE;
+    struct stat target{};
+    if (stat(name.c_str(), &target) != 0 || S_ISDIR(target.st_mode)) return TRUE;
+    struct stat own{};
+    if (!buffer->file_name.empty() && stat(buffer->file_name.c_str(), &own) == 0 &&
+        own.st_dev == target.st_dev && own.st_ino == target.st_ino)
+        return TRUE;
+    int answer = prompt_yes_no("File exists, overwrite");
+    if (answer != TRUE) write_message("[Aborted]");
+    return answer;
+}
+
+// write-file's work once the name is known: the buffer then belongs to that file.
+int write_to_new_name(Buffer* buffer, const std::string& name) {
+    int status = overwrite_allowed(buffer, name);
+    if (status != TRUE) return status;
+    status = write_buffer_to_file(buffer, name, "w");
+    if (status == TRUE) {
+        buffer->file_name = name;
+        mark_saved(buffer);
+    }
+    return status;
+}
+
 }  // namespace
 
 int visit_file(std::string file_name) {
@@ -154,36 +197,37 @@ int save_buffer(Buffer* buffer) {
         write_message("No file name");
         return FALSE;
     }
-    // Each reason to hesitate gets its own question: a yes to one says nothing about
-    // the others (a narrowed save drops the hidden lines from the file).
-    const bool reasons[] = {(buffer->flags & BF_TRUNCATED) != 0, (buffer->flags & BF_NARROWED) != 0,
-                            changed_on_disk(buffer)};
-    const char* questions[] = {"Truncated file..write it out", "Narrowed Buffer..write it out",
-                               "File changed on disk..write it out"};
-    for (size_t i = 0; i < std::size(questions); i++) {
-        if (reasons[i] && prompt_yes_no(questions[i]) != TRUE) {
-            write_message("[Aborted]");
-            return FALSE;
-        }
-    }
+    if (!save_confirmed(buffer)) return FALSE;
     int status = write_buffer_to_file(buffer, buffer->file_name, "w");
     if (status == TRUE) mark_saved(buffer);
     return status;
 }
 
-int cmd_save_file(int, int) { return save_buffer(text_state.current_buffer); }
+int cmd_save_file(int, int) {
+    Buffer* buffer = text_state.current_buffer;
+    // Typed at the keyboard, a changed buffer without a file asks for one, as
+    // write-file does; a macro, and restricted mode (no file but its own), get
+    // "No file name".
+    if (buffer && buffer->file_name.empty() && (buffer->flags & BF_CHANGED) && !(buffer->modes & MD_VIEW) &&
+        !macro_state.cmdline_active && !core_state.restricted) {
+        auto name = ask_file_name("Write file: ", CompletionAnswer::on_enter);
+        if (!name) return FALSE;
+        if (name->empty()) {
+            write_message("No file name");
+            return FALSE;
+        }
+        if (!save_confirmed(buffer)) return FALSE;
+        return write_to_new_name(buffer, *name);
+    }
+    return save_buffer(buffer);
+}
 
 int cmd_write_file(int, int) {
     Buffer* buffer = text_state.current_buffer;
     if (!buffer) return FALSE;
     auto name = ask_file_name("Write file: ", CompletionAnswer::on_enter);
     if (!name) return FALSE;
-    int status = write_buffer_to_file(buffer, *name, "w");
-    if (status == TRUE) {
-        buffer->file_name = *name;
-        mark_saved(buffer);
-    }
-    return status;
+    return write_to_new_name(buffer, *name);
 }
 
 int cmd_append_file(int, int) {

@@ -112,6 +112,16 @@ int write_cbflags(std::string_view text) {
     return TRUE;
 }
 
+std::string read_cfname() { return buffer().file_name; }
+// The file name is where save-file writes: in restricted mode it is write-file's to
+// refuse, so it is not changed.
+int write_cfname(std::string_view text) {
+    if (core_state.restricted) return refuse_restricted();
+    buffer().file_name = std::string(text.substr(0, FILE_NAME_MAX));
+    window().flags |= WIN_MODELINE;
+    return TRUE;
+}
+
 std::string read_cbufname() { return buffer().name; }
 // A name another buffer has, or none, would make buffers unfindable: refused.
 int write_cbufname(std::string_view text) {
@@ -362,8 +372,7 @@ constexpr EditorVariable editor_variables[] = {
     {.name = "bufhook", .type = T::hook, .field = HOOK(hook_state.bufhook)},
     {.name = "cbflags", .type = T::number, .get = read_cbflags, .set = write_cbflags},
     {.name = "cbufname", .type = T::text, .get = read_cbufname, .set = write_cbufname},
-    {.name = "cfname", .type = T::text, .field = TEXT(text_state.current_buffer->file_name),
-     .rules = VAR_MODE_LINE, .limit = FILE_NAME_MAX},
+    {.name = "cfname", .type = T::text, .get = read_cfname, .set = write_cfname},
     {.name = "cmdhook", .type = T::hook, .field = HOOK(hook_state.cmdhook)},
     {.name = "cmode", .type = T::number, .field = NUMBER(text_state.current_buffer->modes),
      .rules = VAR_MODE_LINE},

@@ -152,7 +152,7 @@ TEST_F(Bindings, UnbindMovesTheLastRow) {
     message_state.popflag = false;
     int at = static_cast<int>(find_binding(parse_key_name("^A")) - binding_row(0));
     KeyBinding last = *binding_row(binding_count() - 1);
-    EXPECT_EQ(key_name(last.code), "^?");
+    EXPECT_EQ(key_name(last.code), "FN1");
     type_keys("M-^K ^A");
     EXPECT_EQ(message_line(), ": unbind-key ^A");
     EXPECT_EQ(find_binding(parse_key_name("^A")), nullptr);
@@ -161,11 +161,10 @@ TEST_F(Bindings, UnbindMovesTheLastRow) {
     EXPECT_EQ(binding_count(), DEFAULT_BINDING_COUNT - 1);
     type_keys("M-^K ^A");
     EXPECT_EQ(message_line(), "[Key not bound]");
-    // The moved ^? now comes before ^H in the list.
+    // The moved FN1 now comes before M-? in the list.
     ASSERT_EQ(cmd_describe_bindings(FALSE, 1), TRUE);
     std::vector<std::string> lines = binding_list_lines();
-    EXPECT_EQ(entry_lines(lines, "delete-previous-character"),
-              (std::vector<std::string>{"delete-previous-character ^?", std::string(25, ' ') + "^H"}));
+    EXPECT_EQ(entry_lines(lines, "help"), (std::vector<std::string>{"help                     FN1", std::string(25, ' ') + "M-?"}));
     EXPECT_EQ(entry_lines(lines, "beginning-of-line"), (std::vector<std::string>{"beginning-of-line"}));
 }
 

@@ -58,6 +58,17 @@ TEST_F(Help, ShowsTheHelpFileReadOnlyInANewWindow) {
     EXPECT_EQ(message_line(), "[Key illegal in VIEW mode]");
 }
 
+// F1 is help, as in most terminal programs.
+TEST_F(Help, F1ShowsTheHelpAsMetaQuestionMarkDoes) {
+    std::ofstream(dir / "ozmin.hlp") << "Help line one\n";
+    Buffer* main_buffer = text_state.current_buffer;
+    type_keys("FN1");
+    EXPECT_EQ(window_count(), 2);
+    ASSERT_NE(text_state.current_buffer, main_buffer);
+    EXPECT_EQ(text_state.current_buffer->name, "ozmin.hlp");
+    EXPECT_EQ(current_text(), "Help line one\n");
+}
+
 using SearchPromptEcho = EditorFixture;
 
 TEST_F(SearchPromptEcho, PromptDefaultAndTerminator) {

@@ -16,11 +16,13 @@
 #include "display/screen.h"
 #include "files/file_io.h"
 #include "macro/editor_variables.h"
+#include "macro/command_line.h"
 #include "macro/macro_state.h"
 #include "macro/variables.h"
 #include "support/editor_fixture.h"
 #include "support/scratch_home.h"
 #include "text/buffer.h"
+#include "text/line.h"
 
 namespace fs = std::filesystem;
 
@@ -188,6 +190,150 @@ TEST_F(Startup, StartupFiles) {
     EXPECT_EQ(macro_state.startup_file, "");
     start({"-e", "@missing"});
     EXPECT_EQ(macro_state.startup_file, (home.dir / "error.cmd").string());
+}
+
+}  // namespace
+
+namespace {
+
+// A project directory below HOME holds startup files of its own (as a cloned
+// repository may): they are not run unless an argument names them, while HOME, PATH
+// and the data directories are searched as ever.
+TEST_F(Startup, StartupFilesOfTheCurrentDirectoryAreNotRunUnasked) {
+    const fs::path project = home.dir / "project";
+    fs::create_directories(project / "bin");
+    fs::create_directories(home.dir / "tools");
+    const std::string ran = "set %ran \"yes\"\n";
+    auto note = [](const std::string& path) {
+        return "[Not run: " + path + " in this directory; start with @" + path + " to run it]";
+    };
+    struct Case {
+        std::vector<std::pair<fs::path, std::string>> files;  // relative to HOME
+        std::string path;                                     // PATH
+        std::vector<std::string> args;
+        bool runs;
+        std::string startup_file;  // what ran (relative to HOME when it begins with "~/")
+        std::string message;       // empty: not checked
+    } cases[] = {
+        {{{"project/ozmin.rc", ran}}, "/nonexistent-ozmin-dir", {}, false, "", note("./ozmin.rc")},
+        // The first file's read message does not hide the note.
+        {{{"project/ozmin.rc", ran}, {"project/x.txt", "x\n"}}, "/nonexistent-ozmin-dir", {"x.txt"}, false, "",
+         note("./ozmin.rc")},
+        // Through PATH: "." and an empty element are this directory, "bin" is below it.
+        {{{"project/ozmin.rc", ran}}, ".", {}, false, "", note("./ozmin.rc")},
+        {{{"project/ozmin.rc", ran}}, "/nonexistent-ozmin-dir::", {}, false, "", note("./ozmin.rc")},
+        {{{"project/bin/ozmin.rc", ran}}, "bin", {}, false, "", note("./bin/ozmin.rc")},
+        // With -e, error.cmd the same.
+        {{{"project/error.cmd", ran}}, "/nonexistent-ozmin-dir", {"-e"}, false, "", note("./error.cmd")},
+        // Named with "@" it runs, as a path or searched for.
+        {{{"project/ozmin.rc", ran}}, "/nonexistent-ozmin-dir", {"@./ozmin.rc"}, true, "./ozmin.rc", ""},
+        {{{"project/ozmin.rc", ran}}, "/nonexistent-ozmin-dir", {"@ozmin.rc"}, true, "ozmin.rc", ""},
+        // HOME's own comes first and runs; an absolute PATH element is searched.
+        {{{"ozmin.rc", ran}, {"project/ozmin.rc", "set %ran \"project\"\n"}}, "/nonexistent-ozmin-dir", {}, true,
+         "~/ozmin.rc", ""},
+        {{{"tools/ozmin.rc", ran}, {"project/ozmin.rc", "set %ran \"project\"\n"}}, (home.dir / "tools").string(),
+         {}, true, "~/tools/ozmin.rc", note("./ozmin.rc")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.files[0].first.string() + " PATH=" + c.path);
+        for (const auto& [name, text] : c.files) write(name.string(), text);
+        fs::current_path(project);
+        setenv("PATH", c.path.c_str(), 1);
+        start(c.args, 24, 100);  // room for the longest note
+        EXPECT_EQ(user_variable_value("ran"), c.runs ? "yes" : "ERROR");
+        std::string expected = c.startup_file.rfind("~/", 0) == 0 ? (home.dir / c.startup_file.substr(2)).string()
+                                                                  : c.startup_file;
+        EXPECT_EQ(macro_state.startup_file, expected);
+        if (!c.message.empty()) {
+            EXPECT_EQ(message_line(), c.message);
+        }
+        fs::current_path(home.dir);
+        for (const auto& [name, text] : c.files) fs::remove(home.dir / name);
+    }
+}
+
+// "--" ends the options; an unknown option is named, and start-up goes on.
+TEST_F(Startup, EndOfOptionsAndUnknownOptions) {
+    write("-name", "dash\n");
+    write("+3", "plus\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string buffer;   // the current buffer
+        std::string message;  // the message line
+    } cases[] = {
+        {{"--", "-name"}, "-name", "[Read 1 line]"},
+        {{"--", "+3", "-name"}, "+3", "[Read 1 line]"},
+        {{"-x", "b.txt"}, "b.txt", "[Unknown option ignored: -x]"},
+        {{"-x", "--frob", "b.txt"}, "b.txt", "[Unknown options ignored: -x --frob]"},
+        {{"b.txt", "--", "-x"}, "b.txt", "[Read 1 line]"},  // a file here, not an option
+        {{"--bytes", "-V", "b.txt"}, "b.txt", ""},  // known: no word
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        start(c.args);
+        ASSERT_TRUE(text_state.current_buffer);
+        EXPECT_EQ(text_state.current_buffer->name, c.buffer);
+        if (c.message.empty()) {
+            EXPECT_EQ(message_line().find("option"), std::string::npos) << message_line();
+        } else {
+            EXPECT_EQ(message_line(), c.message);
+        }
+    }
+    start({"--", "-name", "+3"});
+    EXPECT_EQ(current_text(), "dash\n");
+    EXPECT_TRUE(find_buffer("+3", false, 0));
+    EXPECT_EQ(dot(), std::make_pair(1, 0));  // "+3" was no go-to
+}
+
+}  // namespace
+
+namespace {
+
+bool some_buffer_holds(std::string_view text) {
+    for (Buffer* b = text_state.buffer_list; b; b = b->next)
+        for (Line* l = b->header_line->next; l != b->header_line; l = l->next)
+            if (l->view().find(text) != std::string_view::npos) return true;
+    return false;
+}
+
+// Restricted mode leaves no way to another file: $cfname is not set (save-file would
+// write there) and no file is run as a macro (its text would stay in a buffer). The
+// startup file still runs.
+TEST_F(Startup, RestrictedModeKeepsOtherFilesOutOfReach) {
+    write("ozmin.rc", "set %ran \"yes\"\n");
+    write("secret.txt", "secret words\n");
+    start({"-r", "b.txt"});
+    EXPECT_EQ(user_variable_value("ran"), "yes");
+    for (std::string_view line : {"set $cfname stolen.txt", "source secret.txt", "execute-file secret.txt"}) {
+        SCOPED_TRACE(line);
+        message_state.lastmesg.clear();
+        EXPECT_EQ(run_macro_line(line), FALSE);
+        EXPECT_EQ(message_state.lastmesg, "[That command is RESTRICTED]");
+    }
+    EXPECT_EQ(text_state.current_buffer->file_name, "b.txt");
+    EXPECT_EQ(env_variable_value("cfname"), "b.txt");
+    EXPECT_FALSE(some_buffer_holds("secret words"));
+    // Keys reach the same refusal, before any prompt.
+    for (const char* keys : {"M-^S", "M-^\\"}) {
+        message_state.lastmesg.clear();
+        type_keys(keys);
+        EXPECT_EQ(message_state.lastmesg, "[That command is RESTRICTED]") << keys;
+    }
+    // save-file still writes the buffer's own file, and only that.
+    type_keys("\"more\"\n^X^S");
+    EXPECT_FALSE(fs::exists(home.dir / "stolen.txt"));
+    std::ifstream in(home.dir / "b.txt");
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "moreb1");
+
+    // Not restricted, all of them work.
+    start({"b.txt"});
+    EXPECT_EQ(run_macro_line("set $cfname other.txt"), TRUE);
+    EXPECT_EQ(text_state.current_buffer->file_name, "other.txt");
+    write("setup.cmd", "set %ran \"again\"\n");
+    EXPECT_EQ(run_macro_line("source setup.cmd"), TRUE);
+    EXPECT_EQ(user_variable_value("ran"), "again");
 }
 
 }  // namespace

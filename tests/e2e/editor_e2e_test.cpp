@@ -59,7 +59,7 @@ TEST_F(Editor, FirstScreenOfANewSession) {
     EXPECT_EQ(pty_row(s, 22).rfind("==== OzminWrite 4.00 () == main ==", 0), 0u) << pty_row(s, 22);
     EXPECT_EQ(pty_row(s, 22).size(), 80u);  // the fill reaches the last column
     for (int r = 0; r < 22; ++r) EXPECT_EQ(pty_row(s, r), "") << r;
-    EXPECT_EQ(pty_row(s, 23), "");
+    EXPECT_EQ(pty_row(s, 23), "[Help: F1 or ESC ?   Open: ^X^F   Save: ^X^S   Quit: ^X^C]");
     int row, column;
     pty_cursor(s, row, column);
     EXPECT_EQ(row, 0);

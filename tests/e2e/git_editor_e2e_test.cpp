@@ -63,6 +63,24 @@ TEST_F(GitEditor, CommitMessageWrittenInTheEditor) {
     }
 }
 
+// A repository that brings its own ozmin.rc: git starts the editor in it, the file's
+// shell command is not run, the message line says why, and the commit goes on.
+TEST_F(GitEditor, StartupFileOfTheRepositoryIsNotRun) {
+    start("unset GIT_EDITOR VISUAL EDITOR; export GIT_CONFIG_NOSYSTEM=1; "
+          "git init -q repo && cd repo && git config user.name 'Test User' && "
+          "git config user.email test@example.com && "
+          "printf 'shell-command \"touch ../rc-ran\"\\n' > ozmin.rc && "
+          "git add ozmin.rc && GIT_EDITOR=" + ozmin + " git commit");
+    ASSERT_TRUE(pty_wait_for_text(s, "Please enter the commit message")) << pty_screen(s);
+    EXPECT_TRUE(pty_wait_for_text(s, "[Not run: ./ozmin.rc in this directory; start with @./ozmin.rc to run it]"))
+        << pty_screen(s);
+    EXPECT_EQ(output_of("ls '" + s.directory + "'"), "repo\n");  // no rc-ran beside it
+    pty_send(s, "Add a startup file");
+    pty_send(s, "\x18\x13\x18\x03");  // ^X^S ^X^C
+    ASSERT_TRUE(pty_wait_exit(s, 10000)) << pty_screen(s);
+    EXPECT_EQ(git("log -1 --format=%s"), "Add a startup file\n");
+}
+
 // Leaving without saving leaves the message empty: git, not the editor, refuses.
 TEST_F(GitEditor, LeavingWithoutSavingMakesNoCommit) {
     start(commit_script("GIT_EDITOR"));

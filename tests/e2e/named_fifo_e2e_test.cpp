@@ -102,9 +102,11 @@ TEST_F(NamedFifo, ProgramOutputNamedAsAFileIsReadLikeStandardInput) {
         EXPECT_EQ(pty_row(s, 0).rfind(c.first_row, 0), 0u) << pty_screen(s);
         EXPECT_EQ(pty_row(s, 23), c.message);
         EXPECT_NE(pty_row(s, 22).find("== " + c.buffer + " =="), std::string::npos) << pty_row(s, 22);
-        // No file to write back to.
+        // No file to write back to: a save asks for a name.
         pty_send(s, "x\x18\x13");
-        EXPECT_TRUE(pty_wait_for_text(s, "No file name")) << pty_screen(s);
+        EXPECT_TRUE(pty_wait_for_text(s, "Write file:")) << pty_screen(s);
+        pty_send(s, "\x07");
+        EXPECT_TRUE(pty_wait_for_text(s, "[Aborted]")) << pty_screen(s);
         pty_stop(s);
         s = PtySession{};
     }

@@ -141,6 +141,7 @@ TEST_F(RecoveryFiles, StartWithoutFilesNamesRecoveryFilesInHome) {
 }
 
 TEST_F(RecoveryFiles, StartUpNoticeCases) {
+    const std::string hint = "[Help: F1 or ESC ?   Open: ^X^F   Save: ^X^S   Quit: ^X^C]";
     struct Case {
         const char* label;
         std::vector<std::pair<std::string, std::string>> files;
@@ -155,9 +156,10 @@ TEST_F(RecoveryFiles, StartUpNoticeCases) {
          "chmod 600 *.save; touch -d 2020-01-01 long-buffer-name1.save long-buffer-name2.save "
          "long-buffer-name3.save", "",
          "[Recovery files of ended sessions: ~/long-buffer-name4.save and 3 more]"},
-        {"others may read it: not one of ours", {{"game.save", "a\n"}}, "chmod 644 game.save", "", ""},
+        // Nothing to name: the first start's hint stands.
+        {"others may read it: not one of ours", {{"game.save", "a\n"}}, "chmod 644 game.save", "", hint},
         {"not a recovery name", {{"main.saved", "a\n"}, {"main.save.0", "a\n"}}, "chmod 600 main.save*", "",
-         ""},
+         hint},
         {"a file named: not at start-up", {{"main.save", "a\n"}, {"f.txt", "x\n"}}, "chmod 600 main.save",
          "f.txt", "[Read 1 line]"},
     };

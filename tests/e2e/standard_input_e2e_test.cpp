@@ -75,7 +75,7 @@ TEST_F(StandardInput, TerminalOrEmptyStandardInputBlocksNothing) {
     } cases[] = {
         {"exec " + ozmin + " -", "main", "[Standard input is a terminal: not read]"},
         {"exec " + ozmin + " - </dev/null", "stdin", "[Read 0 line]"},
-        {"exec " + ozmin + " </dev/null", "main", ""},
+        {"exec " + ozmin + " </dev/null", "main", "[Help: F1 or ESC ?   Open: ^X^F   Save: ^X^S   Quit: ^X^C]"},
         {"exec " + ozmin + " - <&-", "main", "[Standard input is a terminal: not read]"},
     };
     for (const auto& c : cases) {

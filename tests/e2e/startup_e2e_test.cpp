@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "e2e/editor_fixture.h"
 
@@ -129,6 +130,95 @@ TEST_F(Startup, StartupFileRunsAndTheAbortKeyStopsAnEndlessMacro) {
     ASSERT_TRUE(pty_wait_quiet(s)) << pty_screen(s);
     pty_send(s, "ok");
     ASSERT_TRUE(pty_wait_for_text(s, "5ok")) << pty_screen(s);
+}
+
+}  // namespace
+
+namespace {
+
+// A HOME of its own, empty, for starts whose current directory must not be HOME.
+struct EmptyHome {
+    std::string path;
+    EmptyHome() {
+        char tmpl[] = "/tmp/ozmin-home-XXXXXX";
+        path = mkdtemp(tmpl) ? tmpl : "";
+    }
+    ~EmptyHome() { fs::remove_all(path); }
+};
+
+// A startup file in the current directory (a cloned project's, say) is not run, shell
+// commands and all, and the message line says so; named with "@" it runs.
+TEST_F(Startup, StartupFileOfTheCurrentDirectoryRunsOnlyWhenNamed) {
+    EmptyHome home;
+    ASSERT_FALSE(home.path.empty());
+    PtyOptions o;
+    o.files = {{"ozmin.rc", "shell-command \"touch rc-ran\"\n"}, {"notes.txt", "notes\n"}};
+    o.environment = {{"HOME", home.path}};
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"notes.txt"}}) {
+        SCOPED_TRACE(args.size());
+        o.args = args;
+        restart(o);
+        EXPECT_EQ(pty_row(s, 23), "[Not run: ./ozmin.rc in this directory; start with @./ozmin.rc to run it]")
+            << pty_screen(s);
+        EXPECT_FALSE(fs::exists(s.directory + "/rc-ran"));
+        pty_send(s, "x");  // the note goes at the first key, as every message does
+        ASSERT_TRUE(pty_wait_quiet(s));
+        EXPECT_EQ(pty_row(s, 23), "");
+    }
+    o.args = {"@./ozmin.rc"};
+    restart(o);
+    EXPECT_TRUE(fs::exists(s.directory + "/rc-ran"));
+    EXPECT_EQ(pty_row(s, 23).find("Not run"), std::string::npos) << pty_screen(s);
+}
+
+// With no file and no startup file the message line tells how to begin, until the
+// first key; F1 opens the help as ESC ? does.
+TEST_F(Startup, FirstHintUntilTheFirstKeyAndF1ForHelp) {
+    start();
+    EXPECT_EQ(pty_row(s, 23), "[Help: F1 or ESC ?   Open: ^X^F   Save: ^X^S   Quit: ^X^C]") << pty_screen(s);
+    pty_send(s, "a");
+    ASSERT_TRUE(pty_wait_for_text(s, "=*== OzminWrite")) << pty_screen(s);
+    pty_wait_quiet(s);
+    EXPECT_EQ(pty_row(s, 23), "");
+    for (const char* f1 : {"\x1bOP", "\x1b[11~"}) {  // xterm's and rxvt's F1
+        pty_send(s, f1);
+        EXPECT_TRUE(pty_wait_for_text(s, "== ozmin.hlp ==")) << pty_screen(s);
+        pty_send(s, "\x18" "1");  // ^X 1: the help window goes again
+        pty_wait_quiet(s);
+    }
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::string hint;  // empty: none
+    } cases[] = {
+        {"restricted", {"-r"}, {}, "[Help: F1 or ESC ?   Quit: ^X^C]"},
+        {"a file", {"f.txt"}, {{"f.txt", "text\n"}}, ""},
+        {"a startup file", {}, {{"ozmin.rc", "; nothing to do\n"}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PtyOptions o;
+        o.args = c.args;
+        o.files = c.files;
+        restart(o);
+        if (c.hint.empty()) {
+            EXPECT_EQ(pty_row(s, 23).find("Help:"), std::string::npos) << pty_screen(s);
+        } else {
+            EXPECT_EQ(pty_row(s, 23), c.hint) << pty_screen(s);
+        }
+    }
+}
+
+// "--" ends the options: names after it are files, "--help" too.
+TEST_F(Startup, DoubleDashEndsTheOptions) {
+    PtyOptions o;
+    o.args = {"--", "--help"};
+    o.files = {{"--help", "not the usage text\n"}};
+    start(o);
+    EXPECT_EQ(pty_row(s, 0), "not the usage text") << pty_screen(s);
+    EXPECT_NE(pty_screen(s).find("== --help =="), std::string::npos) << pty_screen(s);
 }
 
 }  // namespace

@@ -341,8 +341,58 @@ TEST_F(FileCommandsTest, WriteAppendAndChangeFileName) {
     ASSERT_EQ(with_args(cmd_change_file_name, {""}), TRUE);
     EXPECT_EQ(buffer()->file_name, "");
     buffer()->flags |= BF_CHANGED;
-    EXPECT_EQ(cmd_save_file(FALSE, 1), FALSE);
+    EXPECT_EQ(with_args(cmd_save_file, {}), FALSE);  // from a macro: no question
     EXPECT_EQ(message(), "No file name");
+}
+
+// Typed at the keyboard, write-file asks before it replaces an existing file that is
+// not the buffer's own; the buffer's own file under any name is written at once.
+TEST_F(FileCommandsTest, WriteFileAsksBeforeReplacingAnotherFile) {
+    write_file(dir / "own", "old own\n");
+    write_file(dir / "other", "old other\n");
+    mkdir((dir / "sub").c_str(), 0755);
+    ASSERT_EQ(link((dir / "own").c_str(), (dir / "hard").c_str()), 0);
+    ASSERT_EQ(symlink((dir / "own").c_str(), (dir / "soft").c_str()), 0);
+    ASSERT_EQ(symlink((dir / "other").c_str(), (dir / "to-other").c_str()), 0);
+    struct Case {
+        std::string name;
+        bool asks;
+    } cases[] = {
+        {dir / "other", true},      {dir / "to-other", true},   {dir / "own", false},
+        {dir / "sub/../own", false}, {dir / "hard", false},      {dir / "soft", false},
+        {dir / "new", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        buffer()->flags &= ~BF_CHANGED;
+        ASSERT_EQ(with_args(cmd_read_file, {dir / "own"}), TRUE);
+        set_current_text("new text");
+        buffer()->flags |= BF_CHANGED;
+        const std::string keys = "^X^W\n\"" + c.name + "\"\nRET";
+        type_keys(keys);  // the keys end here: at the question, when there is one
+        if (c.asks) {
+            EXPECT_EQ(message_line(), "File exists, overwrite [y/n]?");
+            EXPECT_EQ(read_file(dir / "other"), "old other\n");
+            type_keys(keys + "\nn");
+            EXPECT_EQ(message(), "[Aborted]");
+            EXPECT_EQ(read_file(dir / "other"), "old other\n");
+            EXPECT_EQ(buffer()->file_name, dir / "own");
+            EXPECT_TRUE(buffer()->flags & BF_CHANGED);
+        } else {
+            EXPECT_EQ(message(), "[Wrote 1 line]");
+            EXPECT_EQ(buffer()->file_name, c.name);
+        }
+        std::remove((dir / "new").c_str());
+    }
+    // y writes, and the buffer takes the name.
+    type_keys("^X^W\n\"" + dir / "other" + "\"\nRET\ny");
+    EXPECT_EQ(message(), "[Wrote 1 line]");
+    EXPECT_EQ(read_file(dir / "other"), "new text\n");
+    EXPECT_EQ(buffer()->file_name, dir / "other");
+    // From a command line nothing is asked.
+    set_current_text("from a macro");
+    ASSERT_EQ(with_args(cmd_write_file, {dir / "own"}), TRUE);
+    EXPECT_EQ(read_file(dir / "own"), "from a macro\n");
 }
 
 TEST_F(FileCommandsTest, RestrictedAndViewModeRefusals) {
