@@ -58,7 +58,8 @@ struct CoreState {
     bool read_piped_input = false;  // start-up reads a piped standard input when no file
                                     // is named (the program sets it, tests do not)
     bool show_first_hint = false;   // start-up with no file and no startup file shows how
-                                    // to get help, open, save and quit (the program sets it)
+                                    // to get help, open, save and quit, and names recovery
+                                    // files in the home directory (the program sets it)
     std::array<KeyBinding, BINDING_SLOTS> binding_table{};  // used rows, then a BIND_NONE row
     std::bitset<0x10000> bound_codes{};  // codes with a row: an unbound key (every typed
                                          //   character) is answered without a walk

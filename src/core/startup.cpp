@@ -269,7 +269,9 @@ void process_command_line(int argc, char** argv) {
     } else {
         if (main_buffer) main_buffer->modes |= text_state.gmode;
         // Started without files: name what an ended session saved in the home directory.
-        if (!file_named && first_file_buffer.empty() && !message_state.message_present) recovery_home_notice();
+        // Only the program itself looks (as for the hint): a test's home is not the user's.
+        if (core_state.show_first_hint && !file_named && first_file_buffer.empty() && !message_state.message_present)
+            recovery_home_notice();
         // The first update repaints the whole screen: keep a complaint about an option.
         if (message_state.message_present) {
             update_display(true);
