@@ -321,6 +321,26 @@ TEST_F(UndoTest, RecordsKeepTheirLinesAcrossNarrowing) {
     EXPECT_EQ(current_text(), "a\nb\nc\nd\ne\n");
 }
 
+// A change undone outside a narrowed region is redone only once the text is whole.
+TEST_F(UndoTest, RedoOfHiddenTextWaitsForWiden) {
+    set_current_text("a\nb\nc\nd\ne");
+    Buffer* b = cur_buffer();
+    discard_undo(b);
+    record_undo(UNDO_CMND, 0, nullptr);
+    place_dot(4, 0);
+    EXPECT_EQ(insert_chars(1, 'X'), TRUE);
+    record_undo(UNDO_CMND, 0, nullptr);
+    EXPECT_EQ(cmd_undo(FALSE, 1), TRUE);
+    EXPECT_EQ(current_text(), "a\nb\nc\nd\ne\n");
+    narrow(b, 2, 3);
+    EXPECT_EQ(cmd_redo(FALSE, 1), FALSE);
+    EXPECT_EQ(message_state.lastmesg, "%Redo needs the text hidden by narrowing");
+    EXPECT_EQ(current_text(), "b\nc\n");
+    widen(b);
+    EXPECT_EQ(cmd_redo(FALSE, 1), TRUE);
+    EXPECT_EQ(current_text(), "a\nb\nc\nXd\ne\n");
+}
+
 // A change no record describes (a line appended to the buffer) ends what could be
 // redone, and the text as saved is no longer told by the history.
 TEST_F(UndoTest, UnrecordedChangeEndsRedoAndTheSavedText) {
