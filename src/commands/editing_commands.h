@@ -36,5 +36,6 @@ int cmd_cycle_ring(int f, int n);
 int cmd_delete_kill_ring(int f, int n);
 int cmd_insert_space(int f, int n);
 int cmd_undo(int f, int n);
+int cmd_redo(int f, int n);
 int cmd_delete_undos(int f, int n);
 int cmd_list_undos(int f, int n);

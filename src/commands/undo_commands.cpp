@@ -1,4 +1,4 @@
-// The undo commands: undo, delete-undos and the "[Undos]" listing.
+// The undo commands: undo, redo, delete-undos and the "[Undos]" listing.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,8 +45,11 @@ std::string byte_name(unsigned char c) {
     return key_name(code);
 }
 
-std::string undo_listing_line(const UndoRecord* r, int sequence) {
-    std::string s = pad_left(sequence, 7) + " " + pad_left(r->line, 7) + "/" +
+// `sequence` is the record's number, or for a record that can be redone "R" and its
+// place in the order of redoing.
+std::string undo_listing_line(const UndoRecord* r, const std::string& sequence) {
+    std::string s = std::string(sequence.size() < 7 ? 7 - sequence.size() : 0, ' ') + sequence + " " +
+                    pad_left(r->line, 7) + "/" +
                     pad_right(r->offset, 6) + " " + pad_right(r->count, 3) + " ";
     s += undo_kind_name(r->kind);
     s += "  ";
@@ -90,6 +93,28 @@ int cmd_undo(int f, int n) {
     return status;
 }
 
+// Redoes as undo undid: one step is every record up to and including the next
+// boundary, so the list of records is again as it was before that undo. A step that
+// would only move the dot (undo went on past the oldest change) goes on to the next.
+int cmd_redo(int f, int n) {
+    if (!text_state.undoflag) return FALSE;
+    if (!f) n = 1;
+    if (n <= 0) return FALSE;
+    Buffer* b = window_state.current_window->buffer;
+    int status = TRUE;
+    while (status == TRUE && n > 0 && b->redo_list) {
+        bool changed = false, boundary = false;
+        while (status == TRUE && b->redo_list && !(changed && boundary)) {
+            int kind = b->redo_list->record->kind;
+            boundary = kind == UNDO_CMND;
+            changed = changed || (kind != UNDO_CMND && kind != UNDO_CPOS);
+            status = redo_one();
+        }
+        --n;
+    }
+    return status;
+}
+
 int cmd_delete_undos(int, int) {
     discard_undo(text_state.current_buffer);
     return TRUE;
@@ -101,8 +126,14 @@ int cmd_list_undos(int, int) {
     // Built first: appending may shed undo records under memory pressure.
     std::vector<std::string> lines;
     Buffer* b = window_state.current_window->buffer;
+    // What can be redone comes first, the last to redo at the top: the list reads
+    // from the newest text down.
+    std::vector<const UndoRecord*> redo;
+    for (const RedoEntry* e = b->redo_list; e; e = e->next) redo.push_back(e->record);
+    for (size_t i = redo.size(); i > 0; --i) lines.push_back(undo_listing_line(redo[i - 1], "R" + std::to_string(i)));
     int sequence = b->undo_count;
-    for (const UndoRecord* r = b->undo_list; r; r = r->next) lines.push_back(undo_listing_line(r, sequence--));
+    for (const UndoRecord* r = b->undo_list; r; r = r->next)
+        lines.push_back(undo_listing_line(r, std::to_string(sequence--)));
     list->flags &= ~BF_CHANGED;
     int status = clear_buffer(list);
     if (status != TRUE) return status;

@@ -40,12 +40,12 @@ struct DefaultBinding {
     std::string_view key;
     std::string_view command;
 };
-constexpr int DEFAULT_BINDING_COUNT = 182;
+constexpr int DEFAULT_BINDING_COUNT = 183;
 extern const std::array<DefaultBinding, DEFAULT_BINDING_COUNT> default_bindings;
 
 // The command table in ascending byte order of the names (checked when it is
 // compiled), without an end row.
-inline constexpr int command_count = 175;
+inline constexpr int command_count = 176;
 extern const std::array<CommandEntry, command_count> command_table;
 
 // The row a command is known by: the first in table order of its function.

@@ -171,6 +171,7 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"re-tag-word", cmd_re_tag_word, CMD_RESTRICTED},
     {"read-file", cmd_read_file, CMD_RESTRICTED},
     {"recover-file", cmd_recover_file, CMD_RESTRICTED},
+    {"redo", cmd_redo},
     {"redraw-display", cmd_redraw_display},
     {"remove-mark", cmd_remove_mark},
     {"rename-screen", cmd_rename_screen},

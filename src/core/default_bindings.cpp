@@ -116,6 +116,7 @@ const std::array<DefaultBinding, DEFAULT_BINDING_COUNT> default_bindings = {{
     {"M-^Y", "delete-kill-ring"},
     {"M-^Z", "scroll-next-up"},
     {"M-^\\", "source"},
+    {"M-^_", "redo"},
     {"M- ", "set-mark"},
     {"M-?", "help"},
     {"M-!", "redraw-display"},

@@ -123,6 +123,7 @@ int replace_buffer_text(const std::vector<std::string_view>& lines) {
     if (status != TRUE && text_state.undoflag) {
         while (b->undo_list && b->undo_list->kind != UNDO_CMND)
             if (undo_one() != TRUE) break;
+        discard_redo(b);  // taken back, not undone by the user: nothing to redo
     }
     view->dot_line = header->next;
     view->dot_offset = 0;

@@ -11,6 +11,7 @@
 #include "text/line.h"
 
 struct UndoRecord;
+struct RedoEntry;
 struct View;
 
 constexpr int BF_INVISIBLE = 0x01;  // not offered, not listed, not counted as changed
@@ -53,7 +54,14 @@ struct Buffer {
     int param_count = -1;             // -1: not a stored procedure
     std::vector<std::string> params;  // parameter names of a procedure
     UndoRecord* undo_list = nullptr;  // newest first
+    UndoRecord* undo_oldest = nullptr;  // its last record
     int undo_count = 0;
+    RedoEntry* redo_list = nullptr;   // what undo took away, the next to redo first
+    int redo_count = 0;
+    uint64_t undo_state = 0;          // the text's state: the `after` of the newest record
+                                      //   undo would reverse, or what it was before
+    uint64_t saved_state = 0;         // the state whose text is the saved one, when
+    bool saved_known = false;         //   known: undo and redo clear BF_CHANGED there
     int last_used = 0;                // use_counter when last made current
     Line* cached_line = nullptr;      // a line whose number is known (nullptr: none)
     int32_t cached_number = 0;        // its line number
@@ -74,6 +82,7 @@ struct TextState {
     KillRing kill_ring;               // the 16 kill buffers
     bool undoflag = true;             // $undoflag
     bool undo_suspended = false;      // records are not made while set
+    uint64_t undo_states = 0;         // the last state number given to a buffer's text
     bool yankflag = false;            // $yankflag: yank/insert-file leave dot at the start
     int gmode = 0;                    // $gmode: modes given to every new buffer
     int hardtab = 8;                  // $hardtab: columns between tab stops (overwriting

@@ -11,6 +11,7 @@
 #include "text/buffer.h"
 #include "text/line_internal.h"
 #include "text/line_pool.h"
+#include "text/undo.h"
 #include "text/view.h"
 
 bool line_too_long(int64_t length) {
@@ -213,6 +214,7 @@ void line_changed(int flag) {
     if (!b) return;
     if (b->view_count != 1) flag = WIN_REDRAW;
     if (!(b->flags & BF_CHANGED)) {
+        undo_note_save_point(b);
         b->flags |= BF_CHANGED;
         flag |= WIN_MODELINE;
     }
@@ -226,6 +228,7 @@ int append_line(Buffer* buffer, std::string_view text) {
     if (!text.empty()) std::memcpy(line->text(), text.data(), text.size());
     line_link_before_in(buffer, line, buffer->header_line);
     if (buffer->dot_line == buffer->header_line) buffer->dot_line = line;
+    undo_lose_save_point(buffer);  // no record tells undo of this line
     return TRUE;
 }
 

@@ -216,15 +216,18 @@ int join_lines(bool& removed) {
 }
 
 // The inserted-characters count of insert_string's ISTR record after a failure.
-void trim_string_record(UndoRecord* record, int32_t inserted) {
+// `was_changed`: the buffer's changed flag before the record was made.
+void trim_string_record(UndoRecord* record, int32_t inserted, bool was_changed) {
     Buffer* b = text_state.current_buffer;
     if (!record || b->undo_list != record) return;
     if (inserted > 0) {
         record->count = inserted;
         return;
     }
-    b->undo_list = record->next;
-    --b->undo_count;
+    // Nothing went in: the text, and whether it is as saved, are as before.
+    undo_unlink_newest(b);
+    b->undo_state = record->before;
+    if (!was_changed) b->flags &= ~BF_CHANGED;
     std::free(record);
 }
 
@@ -356,6 +359,7 @@ int insert_string(std::string_view text) {
     }
     Buffer* b = text_state.current_buffer;
     UndoRecord* before = b->undo_list;
+    bool was_changed = b->flags & BF_CHANGED;
     record_undo(UNDO_ISTR, static_cast<int32_t>(text.size()), nullptr);
     UndoRecord* record = b->undo_list != before ? b->undo_list : nullptr;
     bool was_suspended = text_state.undo_suspended;
@@ -384,7 +388,7 @@ int insert_string(std::string_view text) {
     }
     text_state.undo_suspended = was_suspended;
     if (status != TRUE) {
-        trim_string_record(record, inserted);  // first: the message may run out of memory
+        trim_string_record(record, inserted, was_changed);  // first: the message may run out of memory
         write_message("%%Can not insert string");
     }
     return status;

@@ -68,6 +68,9 @@ struct Pool {
     // next through its first 4 bytes.
     std::array<uint32_t, SMALL_CLASSES> small_free{};
     std::array<uint32_t, LARGE_CLASSES> large_free{};
+    // Why the last attempt found no block: the range has no room (only blocks of the
+    // range could help), or the system would not commit memory to it.
+    bool short_of_room = false;
 };
 Pool pool;
 
@@ -185,9 +188,12 @@ char* pop_free(uint32_t& head, std::size_t wanted) {
 // The next `block_bytes` of the range, or nullptr when it has no room or no memory
 // could be committed.
 char* bump(std::size_t block_bytes, std::size_t wanted) {
+    pool.short_of_room = true;
     if (!reserve()) return nullptr;
     std::size_t left = static_cast<std::size_t>(pool.base + pool.bytes - pool.top);
-    if (block_bytes > left || !commit(pool.top + block_bytes)) return nullptr;
+    if (block_bytes > left) return nullptr;
+    pool.short_of_room = false;
+    if (!commit(pool.top + block_bytes)) return nullptr;
     char* block = pool.top;
     pool.top += block_bytes;
     __builtin_prefetch(pool.top + 256, 1);
@@ -198,7 +204,10 @@ char* bump(std::size_t block_bytes, std::size_t wanted) {
 // One attempt at a block of `block_bytes` for `wanted` bytes (only those become
 // addressable).
 void* take(std::size_t block_bytes, std::size_t wanted) {
-    if (block_bytes > pool.room) return nullptr;
+    if (block_bytes > pool.room) {
+        pool.short_of_room = true;
+        return nullptr;
+    }
     uint32_t& head = free_head(block_bytes);
     char* block = head ? pop_free(head, wanted) : bump(block_bytes, wanted);
     if (block && pool.room != SIZE_MAX) pool.room -= block_bytes;
@@ -220,12 +229,16 @@ static void* alloc_slow(std::size_t bytes) {
     if (bytes > LARGE_MAX_BYTES) return nullptr;
     std::size_t block_bytes = line_pool_block_bytes(bytes);
     for (;;) {
-        if (!memory_attempt_fails()) {
-            if (void* block = take(block_bytes, bytes)) return block;
-            // Shedding undo history cannot make a range too small for the block larger.
-            if (pool.refused || (pool.base && block_bytes > pool.bytes - STEP)) return nullptr;
+        if (memory_attempt_fails()) {
+            // The test hook stands for the heap refusing: one record goes, as there.
+            if (memory_reclaim(1) == 0) return nullptr;
+            continue;
         }
-        if (!memory_reclaim()) return nullptr;
+        if (void* block = take(block_bytes, bytes)) return block;
+        // Undo history is on the heap: giving it up hands memory back to the system,
+        // never room in the range.
+        if (pool.short_of_room) return nullptr;
+        if (memory_reclaim_for_system(CHUNK_BYTES) == 0) return nullptr;
     }
 }
 

@@ -14,6 +14,10 @@ void memory_fail_next(long count);
 // For allocators built on other sources (the line pool), so they keep the same
 // contract. True when this attempt must fail (the test hook consumes one attempt).
 bool memory_attempt_fails();
-// Sheds one undo record (oldest of the least recently used buffer); false when
-// there is none left to give up.
-bool memory_reclaim();
+// Undo history lives on the heap. Sheds it, oldest first from the least recently used
+// buffer, until at least `bytes` are released (constant time a record); the bytes
+// released, 0 when there was none left to give up.
+std::size_t memory_reclaim(std::size_t bytes);
+// As memory_reclaim, then hands the heap's free pages back to the system, for an
+// allocator that takes its memory from the system rather than the heap.
+std::size_t memory_reclaim_for_system(std::size_t bytes);

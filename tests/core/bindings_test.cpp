@@ -46,7 +46,7 @@ std::vector<std::string> entry_lines(const std::vector<std::string>& lines, std:
 }
 
 TEST(CommandTable, SortedAndFoundByName) {
-    ASSERT_EQ(command_count, 175);
+    ASSERT_EQ(command_count, 176);
     for (int i = 1; i < command_count; ++i)
         EXPECT_LT(command_table[i - 1].name, command_table[i].name) << command_table[i].name;
     for (const CommandEntry& row : command_table)

@@ -101,6 +101,7 @@ TEST_F(BufferTest, DeletingAChangedBufferAsksBeforeDroppingAnything) {
     b->params = {"%who"};
     record_undo_char(UNDO_CPOS, 0, 0);  // a record of the current buffer, moved over
     std::swap(b->undo_list, cur_buffer()->undo_list);
+    std::swap(b->undo_oldest, cur_buffer()->undo_oldest);
     std::swap(b->undo_count, cur_buffer()->undo_count);
     ASSERT_EQ(add_binding(parse_key_name("M-^A"), BIND_PROCEDURE, nullptr, b), TRUE);
     memory_terminal.script = "n";

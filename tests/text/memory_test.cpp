@@ -6,10 +6,13 @@
 #include <new>
 #include <string>
 
+#include "commands/editing_commands.h"
 #include "core/editor_buffers.h"
 #include "display/message.h"
 #include "support/editor_fixture.h"
 #include "text/kill_ring.h"
+#include "text/line_internal.h"
+#include "text/line_pool.h"
 #include "text/memory.h"
 #include "text/undo.h"
 #include "text_helpers.h"
@@ -258,6 +261,66 @@ TEST_F(MemoryTest, CommandThatThrowsEndsAloneWithTheMessage) {
     EXPECT_EQ(current_text(), std::string(4999, 'a') + "\n");
     type_keys("^XU");
     EXPECT_NE(screen_row(0).find("Line/Pos"), std::string::npos) << screen_row(0);
+}
+
+// Undo history is on the heap: when the line range has no room left, giving it up
+// would free nothing lines can use, so the line fails at once and the history stays.
+TEST_F(MemoryTest, FullLineRangeFailsAtOnceAndKeepsTheHistory) {
+    for (Buffer* b = text_state.buffer_list; b; b = b->next) discard_undo(b);
+    Buffer* b = buffer_with_records("history", 20);
+    int records = b->undo_count;
+    line_pool_limit_room(0);
+    Line* line = line_alloc(40);
+    line_pool_limit_room(SIZE_MAX);
+    EXPECT_EQ(line, nullptr);
+    EXPECT_EQ(message_state.lastmesg, "%Out of memory");
+    EXPECT_EQ(b->undo_count, records);
+    EXPECT_EQ(cmd_undo(TRUE, 20), TRUE);
+    EXPECT_EQ(current_text(), "");
+}
+
+// Shed from the old end, the history stays whole: it is shed again, grows again and
+// is undone.
+TEST_F(MemoryTest, HistoryShedToTheEndGrowsAndShedsAgain) {
+    for (Buffer* b = text_state.buffer_list; b; b = b->next) discard_undo(b);
+    Buffer* b = buffer_with_records("history", 3);
+    int records = b->undo_count;
+    memory_fail_next(records);
+    void* block = memory_alloc(16);
+    ASSERT_NE(block, nullptr);
+    memory_free(block);
+    EXPECT_EQ(b->undo_count, 0);
+    EXPECT_EQ(b->undo_list, nullptr);
+    for (char c : std::string("xyz")) {
+        record_undo(UNDO_CMND, 0, nullptr);
+        ASSERT_EQ(insert_chars(1, c), TRUE);
+    }
+    records = b->undo_count;
+    memory_fail_next(2);  // the oldest boundary and the "x"
+    block = memory_alloc(16);
+    ASSERT_NE(block, nullptr);
+    memory_free(block);
+    EXPECT_EQ(b->undo_count, records - 2);
+    type_keys("^U 5 ^_");
+    EXPECT_EQ(current_text(), "abcx\n");
+}
+
+// With no older record left, what could be redone is given up, all of it at once.
+TEST_F(MemoryTest, RedoIsGivenUpWhenNoRecordIsLeft) {
+    for (Buffer* b = text_state.buffer_list; b; b = b->next) discard_undo(b);
+    Buffer* b = buffer_with_records("history", 3);
+    type_keys("^U 5 ^_");
+    ASSERT_EQ(current_text(), "");
+    ASSERT_EQ(b->undo_count, 1);  // the boundary written before the next key
+    ASSERT_GT(b->redo_count, 2);
+    memory_fail_next(2);
+    void* block = memory_alloc(16);
+    ASSERT_NE(block, nullptr);
+    memory_free(block);
+    EXPECT_EQ(b->undo_count, 0);
+    EXPECT_EQ(b->redo_count, 0);
+    type_keys("M-^_");
+    EXPECT_EQ(current_text(), "");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "display/message.h"
 #include "support/editor_fixture.h"
 #include "text/kill_ring.h"
+#include "text/memory.h"
 #include "text/undo.h"
 #include "text_helpers.h"
 
@@ -118,6 +119,11 @@ TEST_F(UndoTest, InsertionAtTheEndOfTheBufferIsUndoneExactly) {
         place_dot(2, 0);  // the end of the buffer
         record_undo_char(UNDO_CMND, 0, 0);
         ASSERT_EQ(c.insert(), TRUE) << c.name;
+        EXPECT_EQ(current_text(), c.after) << c.name;
+        EXPECT_EQ(cmd_undo(FALSE, 1), TRUE) << c.name;
+        EXPECT_EQ(current_text(), "a\n") << c.name;
+        // Done again at the end of the buffer, the new line brings its own line break.
+        EXPECT_EQ(cmd_redo(FALSE, 1), TRUE) << c.name;
         EXPECT_EQ(current_text(), c.after) << c.name;
         EXPECT_EQ(cmd_undo(FALSE, 1), TRUE) << c.name;
         EXPECT_EQ(current_text(), "a\n") << c.name;
@@ -313,6 +319,81 @@ TEST_F(UndoTest, RecordsKeepTheirLinesAcrossNarrowing) {
     EXPECT_EQ(current_text(), "a\nb\nc\nXd\ne\n");
     EXPECT_EQ(cmd_undo(FALSE, 1), TRUE);
     EXPECT_EQ(current_text(), "a\nb\nc\nd\ne\n");
+}
+
+// A change undone outside a narrowed region is redone only once the text is whole.
+TEST_F(UndoTest, RedoOfHiddenTextWaitsForWiden) {
+    set_current_text("a\nb\nc\nd\ne");
+    Buffer* b = cur_buffer();
+    discard_undo(b);
+    record_undo(UNDO_CMND, 0, nullptr);
+    place_dot(4, 0);
+    EXPECT_EQ(insert_chars(1, 'X'), TRUE);
+    record_undo(UNDO_CMND, 0, nullptr);
+    EXPECT_EQ(cmd_undo(FALSE, 1), TRUE);
+    EXPECT_EQ(current_text(), "a\nb\nc\nd\ne\n");
+    narrow(b, 2, 3);
+    EXPECT_EQ(cmd_redo(FALSE, 1), FALSE);
+    EXPECT_EQ(message_state.lastmesg, "%Redo needs the text hidden by narrowing");
+    EXPECT_EQ(current_text(), "b\nc\n");
+    widen(b);
+    EXPECT_EQ(cmd_redo(FALSE, 1), TRUE);
+    EXPECT_EQ(current_text(), "a\nb\nc\nXd\ne\n");
+}
+
+// A change no record describes (a line appended to the buffer) ends what could be
+// redone, and the text as saved is no longer told by the history.
+TEST_F(UndoTest, UnrecordedChangeEndsRedoAndTheSavedText) {
+    set_current_text("one");
+    discard_undo(cur_buffer());
+    cur_buffer()->flags &= ~BF_CHANGED;  // as saved
+    place_dot(1, 3);
+    record_undo(UNDO_CMND, 0, nullptr);
+    ASSERT_EQ(insert_chars(1, 'x'), TRUE);
+    record_undo(UNDO_CMND, 0, nullptr);
+    ASSERT_EQ(cmd_undo(FALSE, 1), TRUE);
+    EXPECT_FALSE(cur_buffer()->flags & BF_CHANGED);
+    ASSERT_EQ(cmd_redo(FALSE, 1), TRUE);
+    ASSERT_EQ(cmd_undo(FALSE, 1), TRUE);
+    ASSERT_EQ(cur_buffer()->redo_count, 2);
+    ASSERT_EQ(append_line(cur_buffer(), "two"), TRUE);
+    cur_buffer()->flags |= BF_CHANGED;
+    EXPECT_EQ(cur_buffer()->redo_count, 0);
+    EXPECT_EQ(cmd_redo(FALSE, 1), TRUE);
+    EXPECT_EQ(current_text(), "one\ntwo\n");
+    // Back and forth over the typed "x": the text is never the saved one again.
+    place_dot(1, 3);
+    record_undo(UNDO_CMND, 0, nullptr);
+    ASSERT_EQ(insert_chars(1, 'y'), TRUE);
+    record_undo(UNDO_CMND, 0, nullptr);
+    ASSERT_EQ(cmd_undo(FALSE, 1), TRUE);
+    EXPECT_TRUE(cur_buffer()->flags & BF_CHANGED);
+}
+
+// Records given up under memory pressure take the way back to the saved text with
+// them: undoing what is left never calls the buffer unchanged.
+TEST_F(UndoTest, ShedRecordsNeverLeadToTheSavedText) {
+    for (Buffer* b = text_state.buffer_list; b; b = b->next) discard_undo(b);
+    set_current_text("");
+    discard_undo(cur_buffer());
+    cur_buffer()->flags &= ~BF_CHANGED;
+    for (char c : std::string("abc")) {
+        record_undo(UNDO_CMND, 0, nullptr);
+        ASSERT_EQ(insert_chars(1, c), TRUE);
+    }
+    record_undo(UNDO_CMND, 0, nullptr);
+    cur_buffer()->last_used = 1;  // the one buffer history is taken from
+    memory_fail_next(2);          // the boundary and the "a" go
+    void* block = memory_alloc(16);
+    memory_fail_next(0);
+    ASSERT_NE(block, nullptr);
+    memory_free(block);
+    EXPECT_EQ(cmd_undo(TRUE, 5), TRUE);
+    EXPECT_EQ(current_text(), "a\n");
+    EXPECT_TRUE(cur_buffer()->flags & BF_CHANGED);
+    EXPECT_EQ(cmd_redo(TRUE, 5), TRUE);
+    EXPECT_EQ(current_text(), "abc\n");
+    EXPECT_TRUE(cur_buffer()->flags & BF_CHANGED);
 }
 
 }  // namespace
