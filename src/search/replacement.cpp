@@ -100,19 +100,18 @@ int replace_at_dot(int64_t length, std::string_view text, bool use_elements) {
         }
     }
     const Buffer* b = text_state.current_buffer;
-    std::string insertion;
+    std::string built;  // the match texts may change as text is inserted: copied first
     if (use_elements && b && (b->modes & MD_MAGIC)) {
         for (const PatternElement& e : s.replace_elements) {
             if (e.kind == PAT_END) break;
-            if (e.kind == PAT_LITERAL) insertion += e.text;
-            else if (e.kind == PAT_MATCH_TEXT) insertion += s.match;
-            else if (e.kind == PAT_GROUP_TEXT && e.value >= 1 && e.value <= MAX_GROUPS) insertion += s.group_text[e.value];
+            if (e.kind == PAT_LITERAL) built += e.text;
+            else if (e.kind == PAT_MATCH_TEXT) built += s.match;
+            else if (e.kind == PAT_GROUP_TEXT && e.value >= 1 && e.value <= MAX_GROUPS) built += s.group_text[e.value];
         }
-    } else {
-        insertion = text;
+        text = built;
     }
-    if (kept_end && !insertion.empty() && insertion.back() == LINE_END_CHAR) insertion.pop_back();
-    int status = insert_string(insertion);
-    s.inserted_length = static_cast<int64_t>(insertion.size());
+    if (kept_end && !text.empty() && text.back() == LINE_END_CHAR) text.remove_suffix(1);
+    int status = insert_string(text);
+    s.inserted_length = static_cast<int64_t>(text.size());
     return status;
 }
