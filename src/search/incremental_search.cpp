@@ -1,14 +1,17 @@
-// Incremental search: the cursor follows the match while the string is typed. A
-// deletion replays the keys of the search from its start; any other command key
-// ends the search and is then run as typed.
-#include <array>
+// Incremental search: the cursor follows the match while the string is typed or
+// pasted. A deletion replays the keys of the search from its start; any other
+// command key ends the search and is then run as typed.
+#include <climits>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "commands/editing_commands.h"
 #include "commands/movement.h"
 #include "core/command_core.h"
 #include "core/key_input.h"
 #include "core/keys.h"
+#include "core/utf8.h"
 #include "display/display.h"
 #include "display/drivers/terminal.h"
 #include "display/message.h"
@@ -27,10 +30,16 @@ constexpr int RECORD_MAX = 255;
 constexpr int STRING_LIMIT = 128;  // a string this long is refused
 constexpr int SHOWN_LIMIT = 64;
 
+// One key of a search, with the bytes it stands for when it is text of its own: a
+// paste, or a character of several bytes typed in UTF-8 mode.
+struct RecordedKey {
+    int code = 0;
+    std::string text;
+};
+
 // The keys of one search: replayed from the start after a deletion.
 struct KeyRecord {
-    std::array<int, RECORD_MAX + 1> keys{};  // ended by a zero
-    int count = 0;
+    std::vector<RecordedKey> keys;
     int replay = -1;  // next key to replay, -1 when keys come from the terminal
 };
 
@@ -110,37 +119,43 @@ CommandFunction bound_function(int key) {
     return b->command->function;
 }
 
-int isearch_key(KeyRecord& record, LastKey& last) {
+// The text a key just read brings with it.
+std::string text_of_key(int key) { return key == KEY_PASTE ? core_state.paste_text : core_state.key_text; }
+
+RecordedKey isearch_key(KeyRecord& record, LastKey& last) {
     if (record.replay >= 0) {
-        int key = record.keys[record.replay];
-        if (key != 0) {
-            ++record.replay;
+        if (record.replay < static_cast<int>(record.keys.size())) {
             last.fresh = false;
-            return key;
+            return record.keys[static_cast<size_t>(record.replay++)];
         }
         record.replay = -1;
     }
     update_display(false);
     if (display_state.posflag) flag_mode_lines();
-    if (record.count >= RECORD_MAX) {
+    if (record.keys.size() >= RECORD_MAX) {
         write_message("? command too long");
-        return prompt_state.isterm;
+        return {prompt_state.isterm, {}};
     }
     last.bytes.clear();
     last.fresh = true;
-    int key = get_key();
-    append_stream_values(last.bytes, key);
-    if (key == prompt_state.isterm) return key;
-    CommandFunction f = bound_function(key);
+    RecordedKey key{get_key(), {}};
+    key.text = text_of_key(key.code);
+    append_stream_values(last.bytes, key.code);
+    if (key.code == prompt_state.isterm) return key;
+    CommandFunction f = bound_function(key.code);
     if (f == cmd_ctlx_prefix || f == cmd_meta_prefix) {
         int second = get_key();
         append_stream_values(last.bytes, second);
-        int low = second & 0xFF;
-        if (low >= 'a' && low <= 'z') second = (second & ~0xFF) | (low - 'a' + 'A');
-        key = second | (f == cmd_ctlx_prefix ? KEY_CTLX : KEY_META);
+        if (second == KEY_PASTE) {
+            // A paste is text whatever came before it; its bytes are read already.
+            key = {second, text_of_key(second)};
+        } else {
+            int low = second & 0xFF;
+            if (low >= 'a' && low <= 'z') second = (second & ~0xFF) | (low - 'a' + 'A');
+            key = {second | (f == cmd_ctlx_prefix ? KEY_CTLX : KEY_META), {}};
+        }
     }
-    record.keys[record.count++] = key;
-    record.keys[record.count] = 0;
+    record.keys.push_back(key);
     return key;
 }
 
@@ -152,13 +167,21 @@ int isearch_scan(int direction) {
     return status == TRUE ? TRUE : FALSE;
 }
 
-int isearch_extend(int c, int direction) {
+// The string has grown by `added` (one character, of one or more bytes).
+int isearch_extend(std::string_view added, int direction) {
     Window* w = window_state.current_window;
     const Line* header = w->buffer->header_line;
     if (direction == FORWARD) {
         Cursor at{w->dot_line, w->dot_offset, 0};
-        int here = cursor_forward(at, header);
-        if (here != NO_CHAR && chars_equal(here, c)) {
+        bool all = true;
+        for (char wanted : added) {
+            int here = cursor_forward(at, header);
+            if (here == NO_CHAR || !chars_equal(here, static_cast<unsigned char>(wanted))) {
+                all = false;
+                break;
+            }
+        }
+        if (all) {
             if (w->dot_line != at.line) w->flags |= WIN_MOVED;
             w->dot_line = at.line;
             w->dot_offset = at.offset;
@@ -207,9 +230,31 @@ int isearch(int direction) {
         if (!macro_state.cmdline_active) column = show_search_prompt("ISearch: ", s.search, prompt_state.isterm);
         size_t typed = 0;
         int matching = TRUE;
+        // Adds one character (its bytes) to the string and follows it; false when the
+        // string grew too long.
+        auto add_char = [&](std::string_view ch) {
+            s.search.resize(typed);
+            s.search += ch;
+            typed += ch.size();
+            if (typed >= STRING_LIMIT) {
+                write_message("? Search string too long");
+                s.search = saved_search;
+                build_skip_tables();
+                return false;
+            }
+            if (message_state.discmd) {
+                move_physical_cursor(row, column);
+                if (ch.size() > 1) column = echo_visible_text(ch, column, INT_MAX);
+                else column += echo_visible_char(static_cast<unsigned char>(ch[0]));
+            }
+            if (matching == TRUE) matching = isearch_extend(ch, direction);
+            else sound_bell();
+            return true;
+        };
         bool replay_pass = false;
         while (!replay_pass) {
-            int key = isearch_key(record, last);
+            RecordedKey read = isearch_key(record, last);
+            int key = read.code;
             int c = key_to_char(key);
             if (key == prompt_state.isterm) {
                 build_skip_tables();
@@ -223,9 +268,24 @@ int isearch(int direction) {
             }
             bool quoted = false;
             if (key == prompt_state.quote_key) {
-                key = isearch_key(record, last);
+                read = isearch_key(record, last);
+                key = read.code;
                 c = key_to_char(key);
                 quoted = true;
+            }
+            if (key == KEY_PASTE) {
+                // Pasted text is searched for as if typed, character by character; its
+                // line ends (CR LF, LF or CR) as line ends.
+                std::string_view pasted = read.text;
+                for (size_t i = 0; i < pasted.size();) {
+                    size_t length = static_cast<size_t>(char_length_at(pasted, i, text_state.utf8));
+                    std::string_view ch = pasted.substr(i, length);
+                    i += length;
+                    if (ch == "\r" && i < pasted.size() && pasted[i] == '\n') ++i;
+                    if (ch == "\n") ch = "\r";
+                    if (!add_char(ch)) return FALSE;
+                }
+                continue;
             }
             if (!quoted && (key > 255 || key == 0) && c != '\t' && c != 13) {
                 CommandFunction f = bound_function(key);
@@ -242,10 +302,10 @@ int isearch(int direction) {
                     continue;
                 }
                 if (f == cmd_delete_previous_character) {
-                    if (record.count <= 1) return TRUE;
-                    record.count -= 2;
-                    if (record.count > 0 && record.keys[record.count - 1] == prompt_state.quote_key) --record.count;
-                    record.keys[record.count] = 0;
+                    std::vector<RecordedKey>& keys = record.keys;
+                    if (keys.size() <= 1) return TRUE;
+                    keys.resize(keys.size() - 2);
+                    if (!keys.empty() && keys.back().code == prompt_state.quote_key) keys.pop_back();
                     restore_cursor();
                     direction = initial_direction;
                     s.search = saved_search;
@@ -258,21 +318,9 @@ int isearch(int direction) {
                 build_skip_tables();
                 return TRUE;
             }
-            s.search.resize(typed);
-            s.search += static_cast<char>(c & 0xFF);
-            ++typed;
-            if (typed >= STRING_LIMIT) {
-                write_message("? Search string too long");
-                s.search = saved_search;
-                build_skip_tables();
-                return FALSE;
-            }
-            if (message_state.discmd) {
-                move_physical_cursor(row, column);
-                column += echo_visible_char(c);
-            }
-            if (matching == TRUE) matching = isearch_extend(c & 0xFF, direction);
-            else sound_bell();
+            // A character typed in UTF-8 mode comes whole; anything else is one byte.
+            std::string one(1, static_cast<char>(c & 0xFF));
+            if (!add_char(read.text.empty() ? std::string_view(one) : std::string_view(read.text))) return FALSE;
         }
     }
 }

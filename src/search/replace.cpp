@@ -136,24 +136,25 @@ int replace_loop(bool query, int f, int n) {
     status = read_pattern("with ", s.replace, false);
     if (status == ABORT) return status;
 
-    bool ends_in_line_end = !s.search.empty() && s.search.back() == LINE_END_CHAR;
     Buffer* b = text_state.current_buffer;
     Window* w = window_state.current_window;
     StartPosition start{line_number(b, w->dot_line), w->dot_offset};
     long matches = 0, replacements = 0;
-    bool last_match_on_last_line = false;
+    // Past a match that took the buffer's last line end only that line end is left,
+    // and it is found again however it was replaced: the end of the buffer ends the loop.
+    bool reached_end = false;
     LastReplacement last;
     MouseMoveOff mouse_off;
 
     for (;;) {
         if (f && matches >= n) break;
-        if (ends_in_line_end && last_match_on_last_line) break;
+        if (reached_end) break;
         if (query) record_undo(UNDO_CMND, 0, nullptr);
         status = scan_for_match(active_pattern(FORWARD), FORWARD, false, 1);
         if (status == ABORT) return ABORT;
         if (status != TRUE) break;
         ++matches;
-        last_match_on_last_line = w->dot_line->next == b->header_line;
+        reached_end = span_takes_last_line_end(s.match_length);
 
         int answer = 'y';
         if (query) {
@@ -183,6 +184,7 @@ int replace_loop(bool query, int f, int n) {
                     if (last.valid) {
                         status = undo_last_replacement(last, replacements);
                         if (status != TRUE) return status;
+                        reached_end = false;  // the restored match is visited anew
                         moved_on = true;
                         break;
                     }

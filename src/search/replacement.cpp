@@ -66,32 +66,52 @@ void discard_replacement() {
     s.undo_text.clear();
 }
 
+bool span_takes_last_line_end(int64_t length) {
+    const Window* w = window_state.current_window;
+    const Line* header = w->buffer->header_line;
+    const Line* line = w->dot_line;
+    int64_t rest = length - (line == header ? 0 : line->used - w->dot_offset);
+    while (line != header && rest > 0) {
+        if (line->next == header) return true;
+        rest -= line->next->used + 1;
+        line = line->next;
+    }
+    return false;
+}
+
 int replace_at_dot(int64_t length, std::string_view text, bool use_elements) {
     SearchState& s = search_state;
     s.inserted_length = 0;
+    bool kept_end = false;
     if (length > 0) {
-        int status = delete_chars(static_cast<long>(length), false);
+        // The line end after the last line goes only with an empty last line; a
+        // non-empty one keeps it, and it then stands for the replacement's last line end.
+        bool takes_end = span_takes_last_line_end(length);
+        long first = static_cast<long>(takes_end ? length - 1 : length);
+        int status = first > 0 ? delete_chars(first, false) : TRUE;
+        if (status == TRUE && takes_end) {
+            const Line* l = window_state.current_window->dot_line;
+            kept_end = l->used > 0;
+            if (!kept_end) status = delete_chars(1, false);
+        }
         if (status != TRUE) {
             write_message("%%ERROR while deleting");
             return status;
         }
     }
     const Buffer* b = text_state.current_buffer;
-    int status = TRUE;
+    std::string built;  // the match texts may change as text is inserted: copied first
     if (use_elements && b && (b->modes & MD_MAGIC)) {
-        // The match texts may change as text is inserted: copy what is used.
         for (const PatternElement& e : s.replace_elements) {
-            if (status != TRUE || e.kind == PAT_END) break;
-            std::string piece;
-            if (e.kind == PAT_LITERAL) piece = e.text;
-            else if (e.kind == PAT_MATCH_TEXT) piece = s.match;
-            else if (e.kind == PAT_GROUP_TEXT && e.value >= 1 && e.value <= MAX_GROUPS) piece = s.group_text[e.value];
-            status = insert_string(piece);
-            s.inserted_length += static_cast<int64_t>(piece.size());
+            if (e.kind == PAT_END) break;
+            if (e.kind == PAT_LITERAL) built += e.text;
+            else if (e.kind == PAT_MATCH_TEXT) built += s.match;
+            else if (e.kind == PAT_GROUP_TEXT && e.value >= 1 && e.value <= MAX_GROUPS) built += s.group_text[e.value];
         }
-        return status;
+        text = built;
     }
-    status = insert_string(text);
+    if (kept_end && !text.empty() && text.back() == LINE_END_CHAR) text.remove_suffix(1);
+    int status = insert_string(text);
     s.inserted_length = static_cast<int64_t>(text.size());
     return status;
 }

@@ -89,6 +89,8 @@ int read_pattern(std::string_view prompt, std::string& pattern, bool is_search);
 
 int compile_replacement();
 void discard_replacement();
+// Whether `length` characters from dot take the line end after the buffer's last line.
+bool span_takes_last_line_end(int64_t length);
 int replace_at_dot(int64_t length, std::string_view text, bool use_elements);
 
 int cmd_search_forward(int f, int n);

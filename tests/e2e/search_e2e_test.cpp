@@ -88,4 +88,70 @@ TEST_F(Search, QueryReplaceAsksOnTheMatch) {
     EXPECT_EQ(pty_row(s, 1), "brown bread");
 }
 
+// A bracketed paste typed during an incremental search is searched for as typed text;
+// the keys after it are keys again.
+std::string paste(std::string_view text) { return "\x1b[200~" + std::string(text) + "\x1b[201~"; }
+
+TEST_F(Search, IncrementalSearchTakesAPasteAsSearchText) {
+    start({"a.txt"});
+    keys("\x18s");  // ^XS
+    ASSERT_TRUE(pty_wait_for_text(s, "ISearch: <META>:")) << pty_screen(s);
+    keys(paste("brown b"));
+    EXPECT_NE(pty_row(s, 23).find("<META>: brown b"), std::string::npos) << pty_screen(s);
+    expect_cursor(1, 7);
+    keys("\x1b");  // accepted; what is typed next is text again
+    EXPECT_EQ(pty_row(s, 23), "");
+    keys("X");
+    EXPECT_EQ(pty_row(s, 1), "brown bXread") << pty_screen(s);
+    // The paste became the search string.
+    keys("\x13");
+    ASSERT_TRUE(pty_wait_for_text(s, "Search [brown b]<META>:")) << pty_screen(s);
+}
+
+TEST_F(Search, KeysAfterAPasteInIncrementalSearchWorkAsKeys) {
+    struct Case {
+        const char* name;
+        std::string before;  // keys that start the search
+        std::string pasted;
+        std::string after;   // keys after the paste
+        int row, column;     // where the cursor ends
+        const char* last_row;
+    };
+    const Case cases[] = {
+        // The abort key goes back to where the search began.
+        {"abort", "\x18s", "brown", "\x07", 0, 0, "[search failed]"},
+        // The delete key takes the whole paste back.
+        {"delete", "\x18sq", "uick", "\x7f", 0, 5, "ISearch: <META>: q"},
+        // A command key ends the search and runs: ^E to the end of the line.
+        {"command", "\x18s", "brown", "\x05", 0, 19, ""},
+        // Reverse, from the end of the buffer.
+        {"reverse", "\x1b>\x18r", "brown", "\x1b", 1, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pty_stop(s);
+        s = PtySession{};
+        start({"a.txt"});
+        keys(c.before);
+        ASSERT_TRUE(pty_wait_for_text(s, "ISearch: <META>:")) << pty_screen(s);
+        keys(paste(c.pasted));
+        keys(c.after);
+        expect_cursor(c.row, c.column);
+        EXPECT_EQ(pty_row(s, 23), c.last_row) << pty_screen(s);
+    }
+}
+
+TEST_F(Search, APasteWithALineEndInIncrementalSearchSpansLines) {
+    start({"a.txt"});
+    keys("\x18s");
+    ASSERT_TRUE(pty_wait_for_text(s, "ISearch: <META>:")) << pty_screen(s);
+    keys(paste("fox\r\nbro"));
+    EXPECT_NE(pty_row(s, 23).find("<META>: fox<NL>bro"), std::string::npos) << pty_screen(s);
+    expect_cursor(1, 3);
+    // After a ^X the paste is still text, not a prefixed key.
+    keys("\x18" + paste("wn"));
+    expect_cursor(1, 5);
+    EXPECT_NE(pty_row(s, 23).find("<META>: fox<NL>brown"), std::string::npos) << pty_screen(s);
+}
+
 }  // namespace
