@@ -214,6 +214,12 @@ int replace_loop(bool query, int f, int n) {
         ++replacements;
         if (query) {
             if (answer == 'l' || answer == 'L') break;
+            if (length == 0) {
+                // An empty match is found again right after its own replacement ("$"
+                // after the ";" put there): marked at dot, the scan passes over it once.
+                w->mark_line[10] = w->mark_line[11] = w->dot_line;
+                w->mark_offset[10] = w->mark_offset[11] = w->dot_offset;
+            }
             last = LastReplacement{true, w->dot_line, w->dot_offset, length};
             try {
                 s.undo_text = s.match;
