@@ -141,8 +141,13 @@ TEST_F(FileTransfer, InterruptFromOutsideWaitsUntilTheFileIsWhole) {
     // The new text is shorter: until the end of the rewrite the old tail is still there.
     pty_send(s, "\x0b\x0b");  // ^K^K: the first line goes
     ASSERT_TRUE(pty_wait_for_text(s, "=*==")) << pty_screen(s);
+    size_t before = s.output.size();
     pty_send(s, "\x18\x13");
-    ASSERT_TRUE(pty_wait_for_text(s, "[Writing...]", 10000)) << pty_screen(s);
+    // The message as written, not the screen: on a loaded machine "[Wrote ...]" may come
+    // in the same read and replace it before the screen is looked at.
+    for (int waited = 0; s.output.find("[Writing...]", before) == std::string::npos && waited < 10000; waited += 10)
+        pty_pump(s, 10);
+    ASSERT_NE(s.output.find("[Writing...]", before), std::string::npos) << pty_screen(s);
     kill(s.pid, SIGINT);
     ASSERT_TRUE(pty_wait_exit(s, 30000));
     EXPECT_TRUE(WIFSIGNALED(s.wait_status) && WTERMSIG(s.wait_status) == SIGINT);
