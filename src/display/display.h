@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "display/byte_cells.h"
+#include "ground/byte_cells.h"
 
 struct Window;
 struct Line;

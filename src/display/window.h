@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/status.h"
+#include "ground/status.h"
 #include "display/screen.h"
 #include "text/buffer.h"
 #include "text/view.h"

@@ -1,6 +1,6 @@
-#include "commands/columns.h"
+#include "services/editing/columns.h"
 
-#include "commands/case_tables.h"
+#include "services/editing/case_tables.h"
 #include "commands/dot_helpers.h"
 #include "display/display.h"
 #include "support/editor_fixture.h"

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "core/assertion.h"
+#include "ground/assertion.h"
 #include "support/editor_fixture.h"
 
 namespace {

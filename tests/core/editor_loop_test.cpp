@@ -4,15 +4,15 @@
 #include <fstream>
 #include <string>
 
-#include "commands/columns.h"
+#include "services/editing/columns.h"
 #include "commands/dot_helpers.h"
-#include "core/command_core.h"
-#include "core/hooks.h"
-#include "core/key_input.h"
-#include "core/keys.h"
+#include "services/core/command_core.h"
+#include "services/core/hooks.h"
+#include "services/core/key_input.h"
+#include "ground/keys.h"
 #include "display/display.h"
 #include "display/drivers/memory_terminal.h"
-#include "display/message.h"
+#include "ground/message.h"
 #include "display/mouse.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"

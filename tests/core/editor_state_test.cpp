@@ -2,14 +2,14 @@
 // installed terminal driver stays.
 #include <gtest/gtest.h>
 
-#include "commands/case_tables.h"
-#include "commands/columns.h"
-#include "core/command_core.h"
-#include "core/editor.h"
+#include "services/editing/case_tables.h"
+#include "services/editing/columns.h"
+#include "services/core/command_core.h"
+#include "top/editor.h"
 #include "display/drivers/terminal.h"
-#include "display/message.h"
+#include "ground/message.h"
 #include "display/screen.h"
-#include "files/directory_list.h"
+#include "services/files/directory_list.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
 

@@ -5,11 +5,11 @@
 #include <fstream>
 #include <string>
 
-#include "core/command_core.h"
-#include "core/hooks.h"
-#include "display/message.h"
+#include "services/core/command_core.h"
+#include "services/core/hooks.h"
+#include "ground/message.h"
 #include "display/window.h"
-#include "files/file_io.h"
+#include "services/files/file_io.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
 

@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "core/bindings.h"
-#include "core/keys.h"
+#include "services/core/bindings.h"
+#include "ground/keys.h"
 #include "display/drivers/memory_terminal.h"
-#include "display/message.h"
+#include "ground/message.h"
 #include "display/window.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"

@@ -1,11 +1,11 @@
 // Long counted work stops at the abort key typed meanwhile; other type-ahead is kept.
 #include <string>
 
-#include "core/command_core.h"
-#include "core/key_input.h"
+#include "services/core/command_core.h"
+#include "services/core/key_input.h"
 #include "display/drivers/memory_terminal.h"
 #include "display/drivers/terminal.h"
-#include "display/message.h"
+#include "ground/message.h"
 #include "support/editor_fixture.h"
 #include "text/kill_ring.h"
 #include "display/window.h"

@@ -1,10 +1,10 @@
 #include <string>
 
-#include "core/command_core.h"
-#include "core/keys.h"
+#include "services/core/command_core.h"
+#include "ground/keys.h"
 #include "display/drivers/memory_terminal.h"
 #include "display/drivers/terminal.h"
-#include "display/message.h"
+#include "ground/message.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
 

@@ -3,9 +3,9 @@
 #include <set>
 #include <string>
 
-#include "commands/case_tables.h"
-#include "core/bindings.h"
-#include "core/keys.h"
+#include "services/editing/case_tables.h"
+#include "services/core/bindings.h"
+#include "ground/keys.h"
 #include "support/editor_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "core/path_search.h"
+#include "services/core/path_search.h"
 
 namespace fs = std::filesystem;
 

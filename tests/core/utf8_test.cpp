@@ -1,6 +1,6 @@
 // Characters of byte texts read as UTF-8: which sequences are one character, and
 // the boundaries every layer steps by.
-#include "core/utf8.h"
+#include "ground/utf8.h"
 
 #include <gtest/gtest.h>
 

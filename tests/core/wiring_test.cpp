@@ -5,7 +5,7 @@
 #include <string>
 
 #include "display/display_services.h"
-#include "macro/macro_services.h"
+#include "services/macro/macro_services.h"
 #include "support/editor_fixture.h"
 #include "text/text_services.h"
 

@@ -1,5 +1,5 @@
 // Columns of Unicode characters from the generated table.
-#include "display/char_width.h"
+#include "ground/char_width.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // deleted with the mouse, and positions outside the layout.
 #include <string>
 
-#include "core/editor_buffers.h"
-#include "core/status.h"
+#include "services/core/editor_buffers.h"
+#include "ground/status.h"
 #include "display/drivers/terminal.h"
-#include "display/message.h"
+#include "ground/message.h"
 #include "display/mouse.h"
-#include "display/mouse_commands.h"
+#include "commands/display/mouse_commands.h"
 #include "display/screen.h"
 #include "display/window.h"
 #include "support/editor_fixture.h"

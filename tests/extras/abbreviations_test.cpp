@@ -1,13 +1,13 @@
 #include <string>
 #include <vector>
 
-#include "commands/columns.h"
+#include "services/editing/columns.h"
 #include "commands/dot_helpers.h"
 #include "display/drivers/memory_terminal.h"
-#include "display/message.h"
-#include "extras/abbreviations.h"
+#include "ground/message.h"
+#include "commands/extras/abbreviations.h"
 #include "files/file_test_support.h"
-#include "macro/command_line.h"
+#include "services/macro/command_line.h"
 #include "macro/macro_helpers.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"

@@ -7,14 +7,14 @@
 #include <string>
 
 #include "commands/dot_helpers.h"
-#include "core/command_core.h"
-#include "core/editor_buffers.h"
-#include "display/message.h"
-#include "extras/tag_commands.h"
-#include "extras/tags_file.h"
+#include "services/core/command_core.h"
+#include "services/core/editor_buffers.h"
+#include "ground/message.h"
+#include "commands/extras/tag_commands.h"
+#include "commands/extras/tags_file.h"
 #include "files/file_test_support.h"
-#include "macro/command_line.h"
-#include "search/search.h"
+#include "services/macro/command_line.h"
+#include "commands/search/search.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
 

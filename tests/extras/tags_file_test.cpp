@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "extras/tags_file.h"
+#include "commands/extras/tags_file.h"
 
 namespace {
 

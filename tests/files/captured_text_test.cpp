@@ -1,13 +1,13 @@
 // The bytes between buffers and programs, and the replacement that one undo takes back.
-#include "files/captured_text.h"
+#include "commands/files/captured_text.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "commands/editing_commands.h"
-#include "core/status.h"
+#include "ground/status.h"
 #include "files/file_test_support.h"
-#include "files/temp_file.h"
+#include "commands/files/temp_file.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
 #include "text/line.h"

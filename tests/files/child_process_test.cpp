@@ -1,6 +1,6 @@
 // Children start clean (descriptors, signals), are waited for and reaped, and their
 // ends are told apart; the command interpreter takes any text as one command line.
-#include "files/child_process.h"
+#include "commands/files/child_process.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "files/captured_text.h"
+#include "commands/files/captured_text.h"
 #include "files/file_test_support.h"
-#include "files/temp_file.h"
+#include "commands/files/temp_file.h"
 
 namespace {
 

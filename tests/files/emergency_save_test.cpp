@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/status.h"
-#include "files/emergency_save.h"
-#include "files/file_commands.h"
-#include "files/file_io.h"
+#include "ground/status.h"
+#include "commands/files/emergency_save.h"
+#include "commands/files/file_commands.h"
+#include "services/files/file_io.h"
 #include "files/file_test_support.h"
-#include "files/file_write.h"
+#include "services/files/file_write.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
 #include "text/narrowing.h"

@@ -2,13 +2,13 @@
 // never shows on the screen, in a message or in the file.
 #include <algorithm>
 
-#include "core/editor_buffers.h"
-#include "core/status.h"
-#include "display/message.h"
-#include "files/file_io.h"
-#include "files/file_read.h"
+#include "services/core/editor_buffers.h"
+#include "ground/status.h"
+#include "ground/message.h"
+#include "services/files/file_io.h"
+#include "services/files/file_read.h"
 #include "files/file_test_support.h"
-#include "files/file_write.h"
+#include "services/files/file_write.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
 

@@ -1,5 +1,5 @@
 // Line reading and writing rules, the line buffer, $lterm, the cipher, temp names.
-#include "files/file_io.h"
+#include "services/files/file_io.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "files/file_test_support.h"
-#include "files/temp_name.h"
+#include "services/files/temp_name.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/bindings.h"
+#include "services/core/bindings.h"
 #include "support/editor_fixture.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The $time text: Www Mmm dd hh:mm:ss yyyy.
-#include "files/local_time.h"
+#include "commands/files/local_time.h"
 
 #include <gtest/gtest.h>
 

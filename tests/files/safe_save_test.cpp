@@ -17,13 +17,13 @@
 #include <filesystem>
 #include <optional>
 
-#include "core/status.h"
-#include "display/message.h"
-#include "files/file_commands.h"
-#include "files/file_io.h"
-#include "files/file_read.h"
+#include "ground/status.h"
+#include "ground/message.h"
+#include "commands/files/file_commands.h"
+#include "services/files/file_io.h"
+#include "services/files/file_read.h"
 #include "files/file_test_support.h"
-#include "files/file_write.h"
+#include "services/files/file_write.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
 

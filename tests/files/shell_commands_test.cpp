@@ -1,6 +1,6 @@
 // The shell commands: what a filter leaves when it fails, the output captured whole,
 // temporary files gone on every path, the "[End]" pause and the refusals.
-#include "files/shell_commands.h"
+#include "commands/files/shell_commands.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -10,14 +10,14 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/bindings.h"
-#include "core/command_core.h"
-#include "display/message.h"
+#include "services/core/bindings.h"
+#include "services/core/command_core.h"
+#include "ground/message.h"
 #include "display/window.h"
-#include "files/file_commands.h"
+#include "commands/files/file_commands.h"
 #include "files/file_test_support.h"
-#include "macro/command_line.h"
-#include "macro/macro_state.h"
+#include "services/macro/command_line.h"
+#include "services/macro/macro_state.h"
 #include "support/command_arguments.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"

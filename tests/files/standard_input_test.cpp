@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "core/command_core.h"
-#include "display/message.h"
+#include "services/core/command_core.h"
+#include "ground/message.h"
 #include "files/file_test_support.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"

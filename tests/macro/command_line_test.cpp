@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "core/bindings.h"
-#include "display/message.h"
+#include "services/core/bindings.h"
+#include "ground/message.h"
 #include "display/window.h"
-#include "macro/command_line.h"
-#include "macro/macro_services.h"
-#include "macro/variables.h"
+#include "services/macro/command_line.h"
+#include "services/macro/macro_services.h"
+#include "services/macro/variables.h"
 #include "prompts/prompt_keys.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"

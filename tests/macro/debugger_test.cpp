@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "core/keys.h"
+#include "ground/keys.h"
 #include "display/drivers/memory_terminal.h"
 #include "macro/interpreter_fixture.h"
-#include "macro/macro_state.h"
+#include "services/macro/macro_state.h"
 
 namespace {
 

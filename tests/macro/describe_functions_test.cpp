@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "core/bindings.h"
-#include "display/message.h"
+#include "services/core/bindings.h"
+#include "ground/message.h"
 #include "display/window.h"
-#include "macro/functions.h"
+#include "services/macro/functions.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
 

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "core/command_core.h"
-#include "core/hooks.h"
+#include "services/core/command_core.h"
+#include "services/core/hooks.h"
 #include "display/display.h"
-#include "display/message.h"
+#include "ground/message.h"
 #include "display/window.h"
-#include "macro/editor_variables.h"
+#include "services/macro/editor_variables.h"
 #include "macro/macro_helpers.h"
-#include "macro/variables.h"
+#include "services/macro/variables.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
 #include "text/undo.h"

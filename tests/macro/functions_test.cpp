@@ -6,13 +6,13 @@
 #include <optional>
 #include <string>
 
-#include "display/message.h"
+#include "ground/message.h"
 #include "display/window.h"
-#include "macro/expression.h"
-#include "macro/functions.h"
+#include "services/macro/expression.h"
+#include "services/macro/functions.h"
 #include "macro/macro_helpers.h"
-#include "macro/macro_services.h"
-#include "macro/variables.h"
+#include "services/macro/macro_services.h"
+#include "services/macro/variables.h"
 #include "prompts/prompt_keys.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/bindings.h"
-#include "display/message.h"
-#include "macro/interpreter.h"
+#include "services/core/bindings.h"
+#include "ground/message.h"
+#include "top/macro/interpreter.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
 #include "text/line.h"

@@ -3,16 +3,16 @@
 #include <string>
 
 #include "commands/dot_helpers.h"
-#include "core/command_core.h"
-#include "core/editor_buffers.h"
-#include "core/hooks.h"
-#include "core/keys.h"
-#include "macro/command_line.h"
-#include "macro/expression.h"
+#include "services/core/command_core.h"
+#include "services/core/editor_buffers.h"
+#include "services/core/hooks.h"
+#include "ground/keys.h"
+#include "services/macro/command_line.h"
+#include "services/macro/expression.h"
 #include "macro/interpreter_fixture.h"
-#include "macro/macro_state.h"
-#include "macro/procedure_commands.h"
-#include "macro/variables.h"
+#include "services/macro/macro_state.h"
+#include "top/macro/procedure_commands.h"
+#include "services/macro/variables.h"
 #include "text/memory.h"
 
 namespace {

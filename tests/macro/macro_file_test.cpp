@@ -6,13 +6,13 @@
 #include <optional>
 #include <string>
 
-#include "core/command_core.h"
-#include "core/hooks.h"
+#include "services/core/command_core.h"
+#include "services/core/hooks.h"
 #include "display/window.h"
-#include "macro/command_line.h"
+#include "services/macro/command_line.h"
 #include "macro/interpreter_fixture.h"
-#include "macro/macro_state.h"
-#include "macro/procedure_commands.h"
+#include "services/macro/macro_state.h"
+#include "top/macro/procedure_commands.h"
 #include "support/scratch_home.h"
 
 namespace fs = std::filesystem;

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "macro/command_line.h"
-#include "macro/value.h"
+#include "services/macro/command_line.h"
+#include "services/macro/value.h"
 
 // The value of the first argument of a command line, as a command asking for it
 // would get it; none when the argument fails.

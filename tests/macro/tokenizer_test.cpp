@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "macro/tokenizer.h"
+#include "services/macro/tokenizer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "macro/value.h"
+#include "services/macro/value.h"
 
 namespace {
 

@@ -3,15 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "commands/columns.h"
-#include "core/bindings.h"
+#include "services/editing/columns.h"
+#include "services/core/bindings.h"
 #include "display/display.h"
-#include "display/message.h"
+#include "ground/message.h"
 #include "display/window.h"
-#include "macro/command_line.h"
-#include "macro/macro_state.h"
-#include "macro/variable_commands.h"
-#include "macro/variables.h"
+#include "services/macro/command_line.h"
+#include "services/macro/macro_state.h"
+#include "services/macro/variable_commands.h"
+#include "services/macro/variables.h"
 #include "prompts/prompt_keys.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"

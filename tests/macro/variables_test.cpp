@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "core/editor.h"
-#include "macro/editor_variables.h"
+#include "top/editor.h"
+#include "services/macro/editor_variables.h"
 #include "macro/macro_helpers.h"
-#include "macro/macro_state.h"
-#include "macro/value.h"
-#include "macro/variables.h"
+#include "services/macro/macro_state.h"
+#include "services/macro/value.h"
+#include "services/macro/variables.h"
 #include "support/editor_fixture.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/keys.h"
-#include "display/message.h"
-#include "prompts/prompt.h"
+#include "ground/keys.h"
+#include "ground/message.h"
+#include "services/prompts/prompt.h"
 #include "support/editor_fixture.h"
 
 TEST(KeyToChar, TurnsControlCodesIntoCharactersAndKeepsOtherFlags) {

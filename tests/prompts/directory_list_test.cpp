@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "files/directory_list.h"
+#include "services/files/directory_list.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "display/message.h"
-#include "prompts/prompt.h"
+#include "ground/message.h"
+#include "services/prompts/prompt.h"
 #include "prompts/prompt_keys.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"

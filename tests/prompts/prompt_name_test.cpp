@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/bindings.h"
-#include "display/message.h"
-#include "macro/command_line.h"
-#include "prompts/prompt.h"
+#include "services/core/bindings.h"
+#include "ground/message.h"
+#include "services/macro/command_line.h"
+#include "services/prompts/prompt.h"
 #include "prompts/prompt_keys.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "core/keys.h"
-#include "display/message.h"
-#include "macro/command_line.h"
-#include "prompts/prompt.h"
+#include "ground/keys.h"
+#include "ground/message.h"
+#include "services/macro/command_line.h"
+#include "services/prompts/prompt.h"
 #include "prompts/prompt_keys.h"
 #include "support/editor_fixture.h"
 

@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "core/buffer_commands.h"
+#include "commands/core/buffer_commands.h"
 #include "display/display.h"
 #include "display/drivers/memory_terminal.h"
-#include "display/message.h"
+#include "ground/message.h"
 #include "display/window.h"
-#include "prompts/prompt.h"
+#include "services/prompts/prompt.h"
 #include "prompts/prompt_keys.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"

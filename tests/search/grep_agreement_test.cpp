@@ -11,7 +11,7 @@
 #include <random>
 #include <set>
 
-#include "macro/command_line.h"
+#include "services/macro/command_line.h"
 #include "search/search_helpers.h"
 #include "support/editor_fixture.h"
 #include "support/shell_run.h"

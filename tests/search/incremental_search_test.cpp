@@ -1,9 +1,9 @@
 // Incremental search limits and the keys that leave it.
 #include <gtest/gtest.h>
 
-#include "core/keys.h"
-#include "display/message.h"
-#include "prompts/prompt.h"
+#include "ground/keys.h"
+#include "ground/message.h"
+#include "services/prompts/prompt.h"
 #include "search/search_helpers.h"
 #include "support/editor_fixture.h"
 

@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "search/matcher.h"
+#include "commands/search/matcher.h"
 #include "search/search_helpers.h"
 #include "support/editor_fixture.h"
 

@@ -1,7 +1,7 @@
 // The MAGIC compiler: which text makes which element, and the errors.
 #include <gtest/gtest.h>
 
-#include "search/search.h"
+#include "commands/search/search.h"
 #include "support/editor_fixture.h"
 
 namespace {

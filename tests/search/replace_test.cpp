@@ -2,7 +2,7 @@
 // end the loop; a query stopped part way keeps exactly what was replaced.
 #include <gtest/gtest.h>
 
-#include "display/message.h"
+#include "ground/message.h"
 #include "search/search_helpers.h"
 #include "support/editor_fixture.h"
 #include "text/undo.h"

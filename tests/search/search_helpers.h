@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "search/search.h"
+#include "commands/search/search.h"
 #include "support/session.h"
 #include "text/buffer.h"
 #include "text/line.h"

@@ -2,8 +2,8 @@
 // alone: a message is kept as text for the test to read, nothing is drawn.
 #include <string>
 
-#include "core/status.h"
-#include "display/message.h"
+#include "ground/status.h"
+#include "ground/message.h"
 #include "text/text_services.h"
 
 std::string last_message;

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/status.h"
+#include "ground/status.h"
 
 // What an operation does when a driver leaves it out: nothing, successfully. Every
 // record starts with these, so every record is complete and no caller checks.
