@@ -21,7 +21,7 @@ struct MessageState {
     bool hold_flush = false;       // a message goes out with the next flush, not at once
 };
 constexpr size_t LASTMESG_MAX = 255;
-extern MessageState& message_state;  // in the editor record (core/editor_record.h)
+extern MessageState& message_state;  // in the editor record (top/editor_record.h)
 
 // While one holds, messages are drawn without a flush of their own.
 struct MessageFlushHold {

@@ -1,7 +1,7 @@
 // The editor record: the state of every subsystem, one member per owner, declared
 // floor by floor from the text model up. Each subsystem reaches its member by its own
 // short name (text_state, window_state, ...), a reference the top floor binds (in
-// core/editor_state.cpp), so code below the top never names the record. A reset
+// top/editor_state.cpp), so code below the top never names the record. A reset
 // releases what the owners own and then assigns a fresh record (editor_reset_state).
 //
 // Outside the record, because they outlive a reset: the installed terminal driver

@@ -1,4 +1,4 @@
-// The message functions of display/message.h and the text services for the text model
+// The message functions of ground/message.h and the text services for the text model
 // alone: a message is kept as text for the test to read, nothing is drawn.
 #include <string>
 

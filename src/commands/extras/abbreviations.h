@@ -23,7 +23,7 @@ struct AbbrevState {
     bool abcap = false;             // $abcap: stored only, nothing reads it
     bool abquick = false;           // $abquick: expand as soon as the typed word names one
 };
-extern AbbrevState& abbrev_state;  // in the editor record (core/editor_record.h)
+extern AbbrevState& abbrev_state;  // in the editor record (top/editor_record.h)
 
 // A fresh list and settings, and &abbrev wired to the list.
 void abbrev_init();

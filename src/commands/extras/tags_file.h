@@ -68,7 +68,7 @@ struct TagState {
     bool last_tag_ok = false;                         // the last tag-word found its place
     std::vector<TagReturn> returns;                   // latest last
 };
-extern TagState& tag_state;  // in the editor record (core/editor_record.h)
+extern TagState& tag_state;  // in the editor record (top/editor_record.h)
 
 // Makes current the tags file of the current buffer's file's directory, or of the
 // nearest directory above it (up to the home directory or the root) that has one.

@@ -9,7 +9,7 @@
 // (a temporary file, fsync, a rename that replaces nothing), enciphered as the
 // buffer's file would be, with the line ends of a save, and hold the hidden lines of
 // a narrowed buffer too. Reading the file, or a start-up without files, names them
-// again (files/recovery_files.h).
+// again (services/files/recovery_files.h).
 //
 // Everything here is async-signal-safe: no allocation, no stdio, no locks; system
 // calls on fixed buffers only, so the handler of a fatal signal may call it.

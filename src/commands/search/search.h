@@ -46,7 +46,7 @@ struct SearchState {
     int64_t inserted_length = 0;
     std::string undo_text;       // what the last query-replace replacement removed
 };
-extern SearchState& search_state;  // in the editor record (core/editor_record.h)
+extern SearchState& search_state;  // in the editor record (top/editor_record.h)
 
 // Accessors for the variables and functions of the macro language.
 const std::string& search_pattern();                 // $search

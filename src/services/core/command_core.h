@@ -1,7 +1,7 @@
 // The command core: the dispatcher's state (command flags, prefixes and arguments,
 // the keyboard macro, the exit request), running keys and bindings, the bell and the
 // two standing refusals. Running a binding may run any command, so the dispatcher is
-// defined at the top, with the editor loop (core/editor_loop.cpp); the floors below
+// defined at the top, with the editor loop (top/editor_loop.cpp); the floors below
 // reach it through this header.
 #pragma once
 #include <array>
@@ -64,7 +64,7 @@ struct CoreState {
     std::bitset<0x10000> bound_codes{};  // codes with a row: an unbound key (every typed
                                          //   character) is answered without a walk
 };
-extern CoreState& core_state;  // in the editor record (core/editor_record.h)
+extern CoreState& core_state;  // in the editor record (top/editor_record.h)
 
 // Runs a key as the editor loop does: its binding, or a typed character.
 int execute_key(int code, int f, int n);

@@ -16,9 +16,9 @@ struct HookState {
     // the failure's report waits for its key.
     std::string turned_off_notice;
 };
-extern HookState& hook_state;  // in the editor record (core/editor_record.h)
+extern HookState& hook_state;  // in the editor record (top/editor_record.h)
 
-// Runs a hook's binding (defined with the dispatcher, core/editor_loop.cpp). A hook
+// Runs a hook's binding (defined with the dispatcher, top/editor_loop.cpp). A hook
 // procedure that fails is turned off, and the user is told: run before every key or
 // every buffer switch, it would otherwise report again at once.
 int run_hook(const KeyBinding& hook);

@@ -15,7 +15,7 @@ struct CaseTables {
     // Non-zero: an upper-case letter, mapped to its lower case.
     std::array<unsigned char, 256> upper_to_lower = ascii_case_map('A', 'a');
 };
-extern CaseTables& case_tables;  // in the editor record (core/editor_record.h)
+extern CaseTables& case_tables;  // in the editor record (top/editor_record.h)
 
 // Back to the ASCII letters alone.
 void init_case_tables();

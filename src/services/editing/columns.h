@@ -7,7 +7,7 @@
 
 struct Line;
 
-// Columns counted by the drawing rules of display/byte_cells.h (display_column is
+// Columns counted by the drawing rules of ground/byte_cells.h (display_column is
 // declared there: the display counts by it too).
 int current_column(bool leading_only = false);
 bool move_to_column(int column);
@@ -19,7 +19,7 @@ struct WordState {
     std::string wchars;  // $wchars
     int fillcol = 72;    // $fillcol: WRAP mode wraps words typed past this column
 };
-extern WordState& word_state;  // in the editor record (core/editor_record.h)
+extern WordState& word_state;  // in the editor record (top/editor_record.h)
 bool is_word_char(int c);
 // FALSE at the end of the dot line; otherwise is_word_char of the byte at the dot.
 bool at_word_char();

@@ -11,7 +11,7 @@ struct DirectoryListState {
     std::vector<std::string> names;  // matching results, sorted by bytes
     size_t next = 0;                 // index of the name list_next_file gives
 };
-extern DirectoryListState& directory_list_state;  // in the editor record (core/editor_record.h)
+extern DirectoryListState& directory_list_state;  // in the editor record (top/editor_record.h)
 
 // Entries whose names begin with the name part of spec (case-sensitive, "." and
 // ".." included); results carry spec's directory part, and a directory ends in "/".

@@ -49,7 +49,7 @@ struct FileState {
     SaveFault save_fault = SaveFault::NONE;  // test hook: this save step fails
     bool no_unnamed_files = false;  // test hook: saves act as on a filesystem without O_TMPFILE
 };
-extern FileState& file_state;  // in the editor record (core/editor_record.h)
+extern FileState& file_state;  // in the editor record (top/editor_record.h)
 
 // FILE_OK, or FILE_NOT_FOUND (no message) when the file cannot be opened as a
 // regular file; file_state.open_error then says why, empty when it does not exist.

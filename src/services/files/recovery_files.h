@@ -1,4 +1,4 @@
-// Finding again the recovery files the emergency save left (files/emergency_save.h):
+// Finding again the recovery files the emergency save left (commands/files/emergency_save.h):
 // "NAME.save", "NAME.save.1", ... beside a file, the same names of its base name in
 // the temporary directory, and those of buffers without a file in the home directory.
 #pragma once

@@ -1,5 +1,5 @@
 // What the macro language needs from the floors above it: the interpreter, the
-// abbreviations and the search. The top floor fills the record (core/wiring.cpp);
+// abbreviations and the search. The top floor fills the record (top/wiring.cpp);
 // a test may swap a pointer, and a function finding none answers the failure value
 // it gives when the thing asked for does not exist.
 #pragma once

@@ -48,4 +48,4 @@ struct MacroState {
     std::string startup_file;           // the startup file found, for the interpreter to run
                                         //   (empty: none)
 };
-extern MacroState& macro_state;  // in the editor record (core/editor_record.h)
+extern MacroState& macro_state;  // in the editor record (top/editor_record.h)

@@ -1,6 +1,6 @@
 // User variables ("%" names) in frames: one global frame for the whole run and one
 // frame per running procedure, searched innermost first. Editor variables ("$"
-// names) are reached through the same references (macro/editor_variables.h).
+// names) are reached through the same references (services/macro/editor_variables.h).
 #pragma once
 #include <optional>
 #include <string>

@@ -23,7 +23,7 @@ struct PromptState {
     int sterm = 0x015B;      // ^[ : search-string terminator
     int isterm = 0x015B;     // incremental-search terminator
 };
-extern PromptState& prompt_state;  // in the editor record (core/editor_record.h)
+extern PromptState& prompt_state;  // in the editor record (top/editor_record.h)
 
 int prompt_yes_no(std::string_view question);
 // size is the reply buffer's size: at most size - 1 characters are stored.
