@@ -14,9 +14,9 @@
 #include <string>
 
 #include "bench_support.h"
-#include "core/editor.h"
-#include "core/status.h"
-#include "files/file_read.h"
+#include "top/editor.h"
+#include "ground/status.h"
+#include "services/files/file_read.h"
 #include "support/session.h"
 #include "text/buffer.h"
 #include "text/line.h"

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <string>
 
-#include "core/editor.h"
-#include "macro/command_line.h"
-#include "macro/value.h"
-#include "macro/variables.h"
+#include "top/editor.h"
+#include "services/macro/command_line.h"
+#include "services/macro/value.h"
+#include "services/macro/variables.h"
 #include "support/session.h"
 
 namespace {

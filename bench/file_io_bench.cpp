@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "core/status.h"
-#include "display/message.h"
-#include "files/file_io.h"
-#include "files/file_read.h"
-#include "files/file_write.h"
+#include "ground/status.h"
+#include "ground/message.h"
+#include "services/files/file_io.h"
+#include "services/files/file_read.h"
+#include "services/files/file_write.h"
 #include "support/session.h"
 #include "text/buffer.h"
 #include "text/line.h"

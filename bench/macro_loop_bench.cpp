@@ -14,10 +14,10 @@
 #include <cstdio>
 #include <string>
 
-#include "core/bindings.h"
-#include "core/editor.h"
-#include "macro/interpreter.h"
-#include "macro/variables.h"
+#include "services/core/bindings.h"
+#include "top/editor.h"
+#include "top/macro/interpreter.h"
+#include "services/macro/variables.h"
 #include "support/session.h"
 #include "text/buffer.h"
 #include "text/line.h"

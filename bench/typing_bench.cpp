@@ -10,11 +10,11 @@
 #include <cstdio>
 #include <string>
 
-#include "core/command_core.h"
-#include "core/editor.h"
-#include "core/editor_buffers.h"
-#include "core/hooks.h"
-#include "core/keys.h"
+#include "services/core/command_core.h"
+#include "top/editor.h"
+#include "services/core/editor_buffers.h"
+#include "services/core/hooks.h"
+#include "ground/keys.h"
 #include "display/window.h"
 #include "support/session.h"
 #include "text/buffer.h"

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/editor.h"
+#include "top/editor.h"
 #include "display/display.h"
 #include "display/window.h"
 #include "support/session.h"

@@ -3,16 +3,16 @@
 #include <string>
 #include <string_view>
 
-#include "commands/columns.h"
+#include "services/editing/columns.h"
 #include "commands/editing_commands.h"
 #include "commands/movement.h"
-#include "core/command_core.h"
-#include "core/key_input.h"
-#include "core/keys.h"
-#include "core/utf8.h"
-#include "display/message.h"
+#include "services/core/command_core.h"
+#include "services/core/key_input.h"
+#include "ground/keys.h"
+#include "ground/utf8.h"
+#include "ground/message.h"
 #include "display/window.h"
-#include "prompts/prompt.h"
+#include "services/prompts/prompt.h"
 #include "text/buffer.h"
 #include "text/kill_ring.h"
 #include "text/undo.h"

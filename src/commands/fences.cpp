@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "commands/indentation.h"
-#include "core/command_core.h"
+#include "services/core/command_core.h"
 #include "display/display.h"
 #include "display/drivers/terminal.h"
 #include "display/window.h"

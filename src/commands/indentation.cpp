@@ -1,11 +1,11 @@
 // newline-and-indent and the C mode of newline, "}" and "#".
 #include <string>
 
-#include "commands/columns.h"
+#include "services/editing/columns.h"
 #include "commands/indentation.h"
-#include "core/command_core.h"
-#include "core/key_input.h"
-#include "display/byte_cells.h"
+#include "services/core/command_core.h"
+#include "services/core/key_input.h"
+#include "ground/byte_cells.h"
 #include "display/window.h"
 #include "text/buffer.h"
 #include "text/line.h"

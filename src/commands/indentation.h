@@ -9,7 +9,7 @@ struct Line;
 struct TabState {
     int softtab = 0;  // $softtab: handle-tab inserts blanks to the next multiple of it; 0: a tab
 };
-extern TabState& tab_state;  // in the editor record (core/editor_record.h)
+extern TabState& tab_state;  // in the editor record (top/editor_record.h)
 
 // The line texts the tab commands make (columns by the display rules, tab stops every
 // `hardtab` columns, which must be above 0).

@@ -5,9 +5,9 @@
 
 #include "commands/editing_commands.h"
 #include "commands/movement.h"
-#include "core/command_core.h"
-#include "core/key_input.h"
-#include "display/message.h"
+#include "services/core/command_core.h"
+#include "services/core/key_input.h"
+#include "ground/message.h"
 #include "display/window.h"
 #include "text/buffer.h"
 #include "text/kill_ring.h"

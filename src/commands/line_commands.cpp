@@ -1,15 +1,15 @@
 // Commands that break, join and kill lines, and string insertion.
 #include <string>
 
-#include "commands/columns.h"
+#include "services/editing/columns.h"
 #include "commands/editing_commands.h"
 #include "commands/indentation.h"
 #include "commands/movement.h"
-#include "core/command_core.h"
-#include "core/hooks.h"
-#include "core/key_input.h"
+#include "services/core/command_core.h"
+#include "services/core/hooks.h"
+#include "services/core/key_input.h"
 #include "display/window.h"
-#include "prompts/prompt.h"
+#include "services/prompts/prompt.h"
 #include "text/buffer.h"
 #include "text/kill_ring.h"
 #include "text/undo.h"

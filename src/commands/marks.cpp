@@ -1,8 +1,8 @@
 #include <utility>
 
 #include "commands/movement.h"
-#include "core/status.h"
-#include "display/message.h"
+#include "ground/status.h"
+#include "ground/message.h"
 #include "display/window.h"
 
 namespace {

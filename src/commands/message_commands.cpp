@@ -2,8 +2,8 @@
 #include <string>
 
 #include "commands/editing_commands.h"
-#include "display/message.h"
-#include "prompts/prompt.h"
+#include "ground/message.h"
+#include "services/prompts/prompt.h"
 
 int cmd_clear_message_line(int, int) {
     force_message("");

@@ -2,12 +2,12 @@
 #include <string>
 #include <string_view>
 
-#include "commands/case_tables.h"
+#include "services/editing/case_tables.h"
 #include "commands/editing_commands.h"
 #include "display/drivers/terminal.h"
-#include "display/message.h"
+#include "ground/message.h"
 #include "display/window.h"
-#include "prompts/prompt.h"
+#include "services/prompts/prompt.h"
 #include "text/buffer.h"
 
 const char* const colour_names[16] = {"BLACK", "RED",    "GREEN",  "YELLOW",  "BLUE",     "MAGENTA",

@@ -4,14 +4,14 @@
 #include <string>
 #include <string_view>
 
-#include "commands/columns.h"
-#include "core/command_core.h"
-#include "display/byte_cells.h"
+#include "services/editing/columns.h"
+#include "services/core/command_core.h"
+#include "ground/byte_cells.h"
 #include "display/display.h"
-#include "display/message.h"
+#include "ground/message.h"
 #include "display/window.h"
-#include "macro/value.h"
-#include "prompts/prompt.h"
+#include "services/macro/value.h"
+#include "services/prompts/prompt.h"
 #include "text/buffer.h"
 
 namespace {

@@ -12,7 +12,7 @@ struct MovementState {
     std::string paralead = " \t";  // $paralead
     std::string fmtlead;        // $fmtlead
 };
-extern MovementState& movement_state;  // in the editor record (core/editor_record.h)
+extern MovementState& movement_state;  // in the editor record (top/editor_record.h)
 
 // -n for a count, without the overflow of -INT_MIN.
 inline int negate_count(int n) { return n == INT_MIN ? INT_MAX : -n; }

@@ -1,7 +1,7 @@
 // narrow-to-region and widen-from-region.
 #include "commands/region.h"
-#include "core/status.h"
-#include "display/message.h"
+#include "ground/status.h"
+#include "ground/message.h"
 #include "display/window.h"
 #include "text/buffer.h"
 #include "text/narrowing.h"

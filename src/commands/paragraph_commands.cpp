@@ -4,12 +4,12 @@
 #include <new>
 #include <string>
 
-#include "commands/columns.h"
+#include "services/editing/columns.h"
 #include "commands/movement.h"
 #include "commands/region.h"
 #include "commands/words.h"
-#include "core/command_core.h"
-#include "display/message.h"
+#include "services/core/command_core.h"
+#include "ground/message.h"
 #include "display/window.h"
 #include "text/buffer.h"
 #include "text/line.h"

@@ -2,9 +2,9 @@
 // character of $paralead, or one beginning with a character of $fmtlead.
 #include <string>
 
-#include "commands/columns.h"
+#include "services/editing/columns.h"
 #include "commands/movement.h"
-#include "core/status.h"
+#include "ground/status.h"
 #include "display/window.h"
 #include "text/buffer.h"
 

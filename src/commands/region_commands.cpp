@@ -1,9 +1,9 @@
 // The region commands: kill, copy, case changes, indent and undent.
 #include "commands/region.h"
 
-#include "commands/case_tables.h"
-#include "core/command_core.h"
-#include "display/message.h"
+#include "services/editing/case_tables.h"
+#include "services/core/command_core.h"
+#include "ground/message.h"
 #include "display/window.h"
 #include "text/buffer.h"
 #include "text/kill_ring.h"

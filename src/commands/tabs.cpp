@@ -2,11 +2,11 @@
 #include <algorithm>
 #include <string>
 
-#include "commands/columns.h"
+#include "services/editing/columns.h"
 #include "commands/indentation.h"
 #include "commands/region.h"
-#include "core/command_core.h"
-#include "display/byte_cells.h"
+#include "services/core/command_core.h"
+#include "ground/byte_cells.h"
 #include "display/window.h"
 #include "text/buffer.h"
 #include "text/line.h"

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "commands/editing_commands.h"
-#include "core/editor_buffers.h"
-#include "core/keys.h"
-#include "core/status.h"
+#include "services/core/editor_buffers.h"
+#include "ground/keys.h"
+#include "ground/status.h"
 #include "display/window.h"
 #include "text/buffer.h"
 #include "text/line.h"

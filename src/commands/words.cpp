@@ -1,6 +1,6 @@
-#include "commands/case_tables.h"
-#include "commands/columns.h"
-#include "core/utf8.h"
+#include "services/editing/case_tables.h"
+#include "services/editing/columns.h"
+#include "ground/utf8.h"
 #include "display/window.h"
 #include "text/buffer.h"
 

@@ -4,7 +4,7 @@
 
 #include "commands/movement.h"
 #include "commands/words.h"
-#include "display/byte_cells.h"
+#include "ground/byte_cells.h"
 #include "display/window.h"
 #include "text/line.h"
 

@@ -1,6 +1,6 @@
 // The drawing settings in use (the tab width and character mode of the text model,
 // $disphigh of the display) and the display column of a position in a line.
-#include "display/byte_cells.h"
+#include "ground/byte_cells.h"
 
 #include <algorithm>
 #include <climits>

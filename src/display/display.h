@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "display/byte_cells.h"
+#include "ground/byte_cells.h"
 
 struct Window;
 struct Line;
@@ -89,7 +89,7 @@ struct DisplayState {
     int image_width = 0;             // characters per row of both images
     bool cursor_on_message_line = false;  // the last cursor move went to the message line
 };
-extern DisplayState& display_state;  // in the editor record (core/editor_record.h)
+extern DisplayState& display_state;  // in the editor record (top/editor_record.h)
 
 // FALSE when the screen images cannot be allocated.
 int display_open();

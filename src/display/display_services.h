@@ -1,7 +1,7 @@
 // What the display needs from the floors above it: a pop-up page waits for a key and
 // leaves any other key for the editor loop, and an update waits while a keyboard
 // macro plays or skips the full repaint $gflags turns off. The top floor fills the
-// record (core/wiring.cpp); it is wiring, not editor state, so a reset leaves it.
+// record (top/wiring.cpp); it is wiring, not editor state, so a reset leaves it.
 #pragma once
 
 struct DisplayServices {

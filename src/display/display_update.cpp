@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <new>
 
-#include "core/status.h"
-#include "display/byte_cells.h"
+#include "ground/status.h"
+#include "ground/byte_cells.h"
 #include "display/display.h"
 #include "display/display_services.h"
 #include "display/drivers/terminal.h"
-#include "display/message.h"
+#include "ground/message.h"
 #include "display/window.h"
 #include "text/buffer.h"
 #include "text/line.h"

@@ -2,11 +2,11 @@
 #include <algorithm>
 #include <string>
 
-#include "core/status.h"
-#include "display/byte_cells.h"
+#include "ground/status.h"
+#include "ground/byte_cells.h"
 #include "display/display.h"
 #include "display/drivers/terminal.h"
-#include "display/message.h"
+#include "ground/message.h"
 #include "text/buffer.h"
 
 namespace {

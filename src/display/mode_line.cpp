@@ -2,8 +2,8 @@
 #include <ctime>
 #include <string>
 
-#include "core/status.h"
-#include "display/byte_cells.h"
+#include "ground/status.h"
+#include "ground/byte_cells.h"
 #include "display/display.h"
 #include "display/drivers/terminal.h"
 #include "display/window.h"

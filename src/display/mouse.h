@@ -12,4 +12,4 @@ struct MouseState {
     int click_count = 0;         // events in a row at one position
     int screen_counter = 0;      // numbers the screens a right press makes
 };
-extern MouseState& mouse_state;  // in the editor record (core/editor_record.h)
+extern MouseState& mouse_state;  // in the editor record (top/editor_record.h)

@@ -1,9 +1,9 @@
 // Pop-up lists: a buffer's lines drawn over the whole screen, page by page.
-#include "core/status.h"
+#include "ground/status.h"
 #include "display/display.h"
 #include "display/display_services.h"
 #include "display/drivers/terminal.h"
-#include "display/message.h"
+#include "ground/message.h"
 #include "display/window.h"
 #include "text/buffer.h"
 #include "text/line.h"

@@ -2,11 +2,11 @@
 #include <algorithm>
 #include <new>
 
-#include "core/status.h"
+#include "ground/status.h"
 #include "display/display.h"
 #include "display/display_services.h"
 #include "display/drivers/terminal.h"
-#include "display/message.h"
+#include "ground/message.h"
 #include "display/screen.h"
 #include "display/window.h"
 #include "text/memory.h"

@@ -20,7 +20,7 @@ struct ScreenState {
     Screen* screen_list = nullptr;    // the shown screen first (also current_screen)
     int deskcolor = 0;                // $deskcolor: colour behind the screens (0 BLACK)
 };
-extern ScreenState& screen_state;  // in the editor record (core/editor_record.h)
+extern ScreenState& screen_state;  // in the editor record (top/editor_record.h)
 inline Screen* current_screen() { return screen_state.screen_list; }
 
 Screen* make_screen(std::string_view name, Buffer* buffer);

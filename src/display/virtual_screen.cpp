@@ -2,7 +2,7 @@
 // compared with the physical image by the update.
 #include <algorithm>
 
-#include "display/byte_cells.h"
+#include "ground/byte_cells.h"
 #include "display/display.h"
 #include "display/drivers/terminal.h"
 #include "text/buffer.h"

@@ -2,10 +2,10 @@
 // operations other subsystems use.
 #include <algorithm>
 
-#include "core/status.h"
+#include "ground/status.h"
 #include "display/display.h"
 #include "display/drivers/terminal.h"
-#include "display/message.h"
+#include "ground/message.h"
 #include "display/screen.h"
 #include "display/window.h"
 #include "text/memory.h"

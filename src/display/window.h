@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/status.h"
+#include "ground/status.h"
 #include "display/screen.h"
 #include "text/buffer.h"
 #include "text/view.h"
@@ -24,7 +24,7 @@ struct WindowState {
     Window* current_window = nullptr;
     Window* saved_window = nullptr;   // save-window
 };
-extern WindowState& window_state;  // in the editor record (core/editor_record.h)
+extern WindowState& window_state;  // in the editor record (top/editor_record.h)
 
 // The windows of the shown screen, top to bottom: the screen owns its list, and this
 // is the one way to it (nullptr before the first screen is made).

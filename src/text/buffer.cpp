@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "core/status.h"
+#include "ground/status.h"
 #include "text/line.h"
 #include "text/line_internal.h"
 #include "text/memory.h"

@@ -94,7 +94,7 @@ struct TextState {
     int view_refusals = 0;            // edits of a VIEW buffer the primitives refused and
                                       //   the dispatcher has not yet rung the bell for
 };
-extern TextState& text_state;  // in the editor record (core/editor_record.h)
+extern TextState& text_state;  // in the editor record (top/editor_record.h)
 
 // True when the current buffer is in VIEW mode: the one test of what may not change it.
 bool in_view_mode();

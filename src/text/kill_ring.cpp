@@ -1,8 +1,8 @@
 // The kill ring: adding to the current kill buffer, emptying it, moving to the next.
 #include "text/kill_ring.h"
 
-#include "core/status.h"
-#include "display/message.h"
+#include "ground/status.h"
+#include "ground/message.h"
 #include "text/buffer.h"
 #include "text/memory.h"
 

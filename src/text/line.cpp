@@ -6,8 +6,8 @@
 #include <cstring>
 #include <new>
 
-#include "core/status.h"
-#include "display/message.h"
+#include "ground/status.h"
+#include "ground/message.h"
 #include "text/buffer.h"
 #include "text/line_internal.h"
 #include "text/line_pool.h"

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/assertion.h"
-#include "core/status.h"
-#include "core/utf8.h"
-#include "display/message.h"
+#include "ground/assertion.h"
+#include "ground/status.h"
+#include "ground/utf8.h"
+#include "ground/message.h"
 #include "text/buffer.h"
 #include "text/kill_ring.h"
 #include "text/line.h"

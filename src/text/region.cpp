@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/status.h"
-#include "display/message.h"
+#include "ground/status.h"
+#include "ground/message.h"
 #include "text/line.h"
 
 namespace {

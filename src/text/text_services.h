@@ -1,5 +1,5 @@
 // What the text model asks of the editor around it, filled in by the top floor
-// (core/wiring.cpp); wiring, not state, so a reset leaves it (a fuzz target swaps it).
+// (top/wiring.cpp); wiring, not state, so a reset leaves it (a fuzz target swaps it).
 #pragma once
 
 struct TextServices {

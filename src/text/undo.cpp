@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/status.h"
-#include "display/message.h"
+#include "ground/status.h"
+#include "ground/message.h"
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text/line_internal.h"

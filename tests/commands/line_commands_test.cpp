@@ -1,13 +1,13 @@
 #include <string>
 
-#include "commands/columns.h"
+#include "services/editing/columns.h"
 #include "commands/dot_helpers.h"
 #include "commands/editing_commands.h"
 #include "commands/movement.h"
-#include "core/bindings.h"
-#include "core/command_core.h"
-#include "core/keys.h"
-#include "display/message.h"
+#include "services/core/bindings.h"
+#include "services/core/command_core.h"
+#include "ground/keys.h"
+#include "ground/message.h"
 #include "support/editor_fixture.h"
 #include "text/kill_ring.h"
 

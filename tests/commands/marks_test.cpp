@@ -1,6 +1,6 @@
 #include "commands/dot_helpers.h"
 #include "commands/movement.h"
-#include "display/message.h"
+#include "ground/message.h"
 #include "support/editor_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "commands/editing_commands.h"
 #include "display/drivers/terminal.h"
-#include "display/message.h"
+#include "ground/message.h"
 #include "display/window.h"
 #include "support/editor_fixture.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "commands/dot_helpers.h"
-#include "core/command_core.h"
+#include "services/core/command_core.h"
 #include "display/display.h"
 #include "display/window.h"
 #include "support/editor_fixture.h"

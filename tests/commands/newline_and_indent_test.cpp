@@ -4,7 +4,7 @@
 #include "commands/indentation.h"
 #include "commands/movement.h"
 #include "display/display.h"
-#include "display/message.h"
+#include "ground/message.h"
 #include "support/editor_fixture.h"
 
 namespace {

@@ -1,12 +1,12 @@
 #include <algorithm>
 #include <string>
 
-#include "commands/columns.h"
+#include "services/editing/columns.h"
 #include "commands/dot_helpers.h"
 #include "commands/movement.h"
 #include "commands/words.h"
 #include "display/display.h"
-#include "display/message.h"
+#include "ground/message.h"
 #include "support/editor_fixture.h"
 #include "text/kill_ring.h"
 

@@ -3,7 +3,7 @@
 #include "commands/dot_helpers.h"
 #include "commands/movement.h"
 #include "commands/region.h"
-#include "display/message.h"
+#include "ground/message.h"
 #include "support/editor_fixture.h"
 #include "text/kill_ring.h"
 #include "text/undo.h"

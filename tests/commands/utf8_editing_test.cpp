@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "commands/dot_helpers.h"
-#include "core/utf8.h"
+#include "ground/utf8.h"
 #include "display/screen.h"
 #include "display/window.h"
 #include "support/editor_fixture.h"

@@ -1,10 +1,10 @@
 #include <string>
 
-#include "commands/columns.h"
+#include "services/editing/columns.h"
 #include "commands/dot_helpers.h"
 #include "commands/movement.h"
 #include "commands/words.h"
-#include "display/message.h"
+#include "ground/message.h"
 #include "support/editor_fixture.h"
 #include "text/kill_ring.h"
 #include "text/undo.h"

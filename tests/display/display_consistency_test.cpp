@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/utf8.h"
-#include "display/char_width.h"
+#include "ground/utf8.h"
+#include "ground/char_width.h"
 #include "display/display.h"
 #include "display/drivers/memory_terminal.h"
 #include "display/drivers/terminal.h"

@@ -2,12 +2,12 @@
 // highlighting, minimal output and terminal resizes.
 #include <string>
 
-#include "commands/columns.h"
+#include "services/editing/columns.h"
 #include "commands/editing_commands.h"
 #include "display/display.h"
 #include "display/drivers/memory_terminal.h"
 #include "display/drivers/terminal.h"
-#include "display/message.h"
+#include "ground/message.h"
 #include "display/window.h"
 #include "display/display_test_helpers.h"
 #include "support/editor_fixture.h"

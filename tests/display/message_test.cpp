@@ -5,7 +5,7 @@
 #include "display/display.h"
 #include "display/drivers/memory_terminal.h"
 #include "display/drivers/terminal.h"
-#include "display/message.h"
+#include "ground/message.h"
 #include "support/editor_fixture.h"
 
 namespace {

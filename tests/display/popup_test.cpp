@@ -1,11 +1,11 @@
 // Pop-up lists: paging with "--- more ---" and the key that ends a page.
 #include <string>
 
-#include "core/command_core.h"
+#include "services/core/command_core.h"
 #include "display/display.h"
 #include "display/drivers/memory_terminal.h"
 #include "display/drivers/terminal.h"
-#include "display/message.h"
+#include "ground/message.h"
 #include "display/window.h"
 #include "support/editor_fixture.h"
 #include "support/session.h"

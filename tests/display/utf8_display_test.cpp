@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "commands/columns.h"
+#include "services/editing/columns.h"
 #include "display/display.h"
 #include "display/display_test_helpers.h"
 #include "display/drivers/memory_terminal.h"

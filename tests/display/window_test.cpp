@@ -5,7 +5,7 @@
 #include "display/display.h"
 #include "display/drivers/memory_terminal.h"
 #include "display/drivers/terminal.h"
-#include "display/message.h"
+#include "ground/message.h"
 #include "display/window.h"
 #include "display/display_test_helpers.h"
 #include "support/editor_fixture.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "macro/command_line.h"
-#include "macro/macro_state.h"
-#include "macro/tokenizer.h"
-#include "macro/value.h"
+#include "services/macro/command_line.h"
+#include "services/macro/macro_state.h"
+#include "services/macro/tokenizer.h"
+#include "services/macro/value.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

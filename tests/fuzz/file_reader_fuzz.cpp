@@ -10,11 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "core/status.h"
-#include "files/file_commands.h"
-#include "files/file_io.h"
-#include "files/file_read.h"
-#include "files/file_write.h"
+#include "ground/status.h"
+#include "commands/files/file_commands.h"
+#include "services/files/file_io.h"
+#include "services/files/file_read.h"
+#include "services/files/file_write.h"
 #include "fuzz/fuzz_support.h"
 #include "text/buffer.h"
 

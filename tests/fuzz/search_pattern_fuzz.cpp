@@ -15,7 +15,7 @@
 #include "commands/editing_commands.h"
 #include "display/window.h"
 #include "fuzz/fuzz_support.h"
-#include "search/search.h"
+#include "commands/search/search.h"
 #include "support/session.h"
 #include "text/buffer.h"
 #include "text/line.h"

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "extras/tags_file.h"
+#include "commands/extras/tags_file.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {

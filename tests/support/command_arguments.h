@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/bindings.h"
-#include "core/status.h"
-#include "macro/macro_state.h"
+#include "services/core/bindings.h"
+#include "ground/status.h"
+#include "services/macro/macro_state.h"
 
 inline int run_with_arguments(CommandFunction command, std::vector<std::string> arguments) {
     macro_state.cmdline_active = true;

@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "core/command_core.h"
-#include "core/editor.h"
-#include "core/editor_buffers.h"
-#include "core/keys.h"
+#include "services/core/command_core.h"
+#include "top/editor.h"
+#include "services/core/editor_buffers.h"
+#include "ground/keys.h"
 #include "display/drivers/memory_terminal.h"
 #include "display/drivers/terminal.h"
 #include "display/window.h"

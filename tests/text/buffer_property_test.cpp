@@ -7,7 +7,7 @@
 #include <string>
 
 #include "display/window.h"
-#include "files/file_test_support.h"
+#include "services/files/file_test_support.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
 #include "text_helpers.h"

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "core/bindings.h"
-#include "core/buffer_commands.h"
-#include "core/editor_buffers.h"
-#include "core/hooks.h"
-#include "core/keys.h"
+#include "services/core/bindings.h"
+#include "commands/core/buffer_commands.h"
+#include "services/core/editor_buffers.h"
+#include "services/core/hooks.h"
+#include "ground/keys.h"
 #include "display/display.h"
 #include "display/drivers/memory_terminal.h"
 #include "support/editor_fixture.h"

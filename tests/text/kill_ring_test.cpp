@@ -4,7 +4,7 @@
 #include <string>
 
 #include "commands/editing_commands.h"
-#include "core/command_core.h"
+#include "services/core/command_core.h"
 #include "support/editor_fixture.h"
 #include "text/kill_ring.h"
 #include "text_helpers.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/editor_buffers.h"
-#include "display/message.h"
+#include "services/core/editor_buffers.h"
+#include "ground/message.h"
 #include "support/editor_fixture.h"
 #include "text/line_internal.h"
 #include "text/line_pool.h"

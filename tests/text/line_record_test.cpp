@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "display/message.h"
+#include "ground/message.h"
 #include "support/editor_fixture.h"
 #include "commands/editing_commands.h"
-#include "core/editor_buffers.h"
+#include "services/core/editor_buffers.h"
 #include "support/session.h"
 #include "text/line_internal.h"
 #include "text/line_pool.h"

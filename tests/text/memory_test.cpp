@@ -7,8 +7,8 @@
 #include <string>
 
 #include "commands/editing_commands.h"
-#include "core/editor_buffers.h"
-#include "display/message.h"
+#include "services/core/editor_buffers.h"
+#include "ground/message.h"
 #include "support/editor_fixture.h"
 #include "text/kill_ring.h"
 #include "text/line_internal.h"

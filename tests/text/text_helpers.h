@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "core/status.h"
+#include "ground/status.h"
 #include "display/screen.h"
 #include "display/window.h"
 #include "text/buffer.h"

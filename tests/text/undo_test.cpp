@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "commands/editing_commands.h"
-#include "core/bindings.h"
-#include "core/hooks.h"
-#include "display/message.h"
+#include "services/core/bindings.h"
+#include "services/core/hooks.h"
+#include "ground/message.h"
 #include "support/editor_fixture.h"
 #include "text/kill_ring.h"
 #include "text/memory.h"

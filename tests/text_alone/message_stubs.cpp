@@ -1,9 +1,9 @@
-// The message functions of display/message.h and the text services for the text model
+// The message functions of ground/message.h and the text services for the text model
 // alone: a message is kept as text for the test to read, nothing is drawn.
 #include <string>
 
-#include "core/status.h"
-#include "display/message.h"
+#include "ground/status.h"
+#include "ground/message.h"
 #include "text/text_services.h"
 
 std::string last_message;

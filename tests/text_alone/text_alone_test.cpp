@@ -2,7 +2,7 @@
 // undo takes back a command at a time, and a refused edit changes nothing.
 #include "text_alone.h"
 
-#include "core/status.h"
+#include "ground/status.h"
 #include "text/kill_ring.h"
 #include "text/line.h"
 #include "text/memory.h"

@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/utf8.h"
+#include "ground/utf8.h"
 #include "display/drivers/terminal.h"
 
 namespace {

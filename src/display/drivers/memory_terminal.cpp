@@ -5,9 +5,9 @@
 
 #include <cstdlib>
 
-#include "core/status.h"
-#include "core/utf8.h"
-#include "display/char_width.h"
+#include "ground/status.h"
+#include "ground/utf8.h"
+#include "ground/char_width.h"
 #include "display/drivers/terminal.h"
 
 MemoryTerminal memory_terminal;

@@ -62,8 +62,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/status.h"
-#include "display/char_width.h"
+#include "ground/status.h"
+#include "ground/char_width.h"
 #include "display/drivers/key_decoder.h"
 #include "display/drivers/terminal.h"
 #include "display/drivers/terminal_modes.h"

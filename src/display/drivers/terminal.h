@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/status.h"
+#include "ground/status.h"
 
 // What an operation does when a driver leaves it out: nothing, successfully. Every
 // record starts with these, so every record is complete and no caller checks.
@@ -73,7 +73,7 @@ struct TerminalState {
     // the screen is re-laid out and repainted while the editor waits for a key.
     void (*on_resize)() = nullptr;
 };
-extern TerminalState& terminal_state;  // in the editor record (core/editor_record.h)
+extern TerminalState& terminal_state;  // in the editor record (top/editor_record.h)
 
 // Event flag bytes of the key byte stream (the upper byte of a key code).
 constexpr int EVENT_CTRL = 0x01, EVENT_SPEC = 0x08, EVENT_MOUSE = 0x10,

@@ -1,8 +1,8 @@
 // Glyphs and colours of the POSIX terminal driver.
 #include "display/drivers/terminal_output.h"
 
-#include "core/utf8.h"
-#include "display/char_width.h"
+#include "ground/utf8.h"
+#include "ground/char_width.h"
 
 CellColours terminal_cell_colours(int foreground, int background, bool linux_console,
                                   bool no_color) {

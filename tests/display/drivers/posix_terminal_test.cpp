@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "core/status.h"
-#include "display/char_width.h"
+#include "ground/status.h"
+#include "ground/char_width.h"
 #include "display/drivers/memory_terminal.h"
 #include "display/drivers/terminal.h"
 #include "display/drivers/terminal_output.h"

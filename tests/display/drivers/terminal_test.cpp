@@ -1,9 +1,9 @@
 // The terminal record: a record no driver filled in is still complete, so the
 // editor's callers use every operation without checking for it.
-#include "core/status.h"
+#include "ground/status.h"
 #include "display/display.h"
 #include "display/drivers/terminal.h"
-#include "display/message.h"
+#include "ground/message.h"
 #include "display/window.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
