@@ -36,7 +36,8 @@ constexpr const char* usage_text =
     "  --version   show the version and exit\n"
     "\n"
     "Option letters may be given in either case. The startup file ozmin.rc is\n"
-    "looked for in HOME, the current directory and PATH. See ozmin(1).\n";
+    "looked for in HOME, the current directory, PATH and then the data directory,\n"
+    "where the help file and the settings example are. See ozmin(1).\n";
 
 // The character set of the user's locale is UTF-8. Only asked here: the editor
 // itself runs in the "C" locale, so nothing else depends on the environment.

@@ -74,8 +74,69 @@ TEST(ManualPage, RendersWithoutWarnings) {
     ShellRun text = run_shell("groff -man -Tutf8 -P-cbou '" + manual_page + "' 2>&1");
     ASSERT_EQ(text.status, 0) << text.output;
     for (const char* section : {"SYNOPSIS", "OPTIONS", "STANDARD INPUT", "FILES", "ENVIRONMENT",
-                                "EXIT STATUS", "FIRST KEYS", "ozmin.hlp", "ozmin.rc"})
+                                "EXIT STATUS", "FIRST KEYS", "ozmin.hlp", "ozmin.rc",
+                                "WHAT HAPPENS TO YOUR WORK", "NAME.save", "128+N", "$sterm"})
         EXPECT_NE(text.output.find(section), std::string::npos) << section;
+}
+
+// The page as a reader sees it: rendered, with the line breaks and hyphenation of
+// the layout taken out.
+std::string rendered_text() {
+    ShellRun text = run_shell("groff -man -Tutf8 -P-cbou -rLL=500n -rHY=0 '" + manual_page + "' 2>&1");
+    std::string flat;
+    for (char c : text.output) {
+        if (c == '\n') c = ' ';
+        if (c == ' ' && !flat.empty() && flat.back() == ' ') continue;
+        flat += c;
+    }
+    return flat;
+}
+
+// Each text appears in `text` after the one before it.
+void expect_in_order(const std::string& text, std::initializer_list<const char*> parts, const char* where) {
+    size_t at = 0;
+    for (const char* part : parts) {
+        size_t found = text.find(part, at);
+        EXPECT_NE(found, std::string::npos) << where << ": \"" << part << "\" (in this order)";
+        if (found != std::string::npos) at = found + 1;
+    }
+}
+
+// Every sample and help file that is installed is named in the page.
+TEST(ManualPage, NamesEveryDataFile) {
+    std::string page = rendered_text();
+    ShellRun files = run_shell("ls '" + std::string(OZMIN_SOURCE_DIR) + "/data'");
+    std::istringstream names(files.output);
+    int named = 0;
+    for (std::string name; names >> name; ++named)
+        EXPECT_NE(page.find(name), std::string::npos) << name << " is not in the manual page";
+    EXPECT_GE(named, 3);
+}
+
+// The page, --help and the README tell the same startup-file search and what -e does.
+TEST(ManualPage, StartupSearchAgreesWithHelpAndReadme) {
+    std::string page = rendered_text();
+    size_t entry = page.find("ozmin.rc The startup file");
+    ASSERT_NE(entry, std::string::npos) << page;
+    expect_in_order(page.substr(entry), {"home directory", "current directory", "$PATH", "data directories"},
+                    "manual page");
+    ShellRun help = run_shell(std::string("'") + OZMIN_BINARY + "' --help 2>&1");
+    std::string help_flat;
+    for (char c : help.output) help_flat += c == '\n' ? ' ' : c;
+    expect_in_order(help_flat, {"ozmin.rc is looked for in HOME", "current directory", "PATH", "data directory"},
+                    "--help");
+    std::ifstream in(std::string(OZMIN_SOURCE_DIR) + "/README.md");
+    std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (char& c : readme)
+        if (c == '\n') c = ' ';
+    expect_in_order(readme, {"runs the macro file `ozmin.rc`, looked for in `$HOME`", "current directory", "`PATH`",
+                             "data directory"},
+                    "README.md");
+    // -e: error.cmd in place of ozmin.rc, in all three.
+    EXPECT_NE(page.find("run the startup file error.cmd in place of ozmin.rc"), std::string::npos);
+    EXPECT_NE(help_flat.find("-e          run the startup file error.cmd in place of ozmin.rc"), std::string::npos);
+    EXPECT_NE(readme.find("`-e` runs `error.cmd` after the arguments, also in place of `ozmin.rc`"),
+              std::string::npos);
 }
 
 TEST(ManualPage, ListsTheOptionsOfHelp) {

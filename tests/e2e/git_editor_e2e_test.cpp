@@ -93,6 +93,22 @@ TEST_F(GitEditor, LeavingWithoutSavingMakesNoCommit) {
     EXPECT_EQ(git("rev-parse -q --verify HEAD"), "");
 }
 
+// Giving up with ^U 1 ^X^C, as the manual page tells: even a message already saved
+// makes no commit, since git takes status 1 as a failed edit.
+TEST_F(GitEditor, LeavingWithStatusOneStopsTheCommit) {
+    start(commit_script("GIT_EDITOR"));
+    ASSERT_TRUE(pty_wait_for_text(s, "Please enter the commit message")) << pty_screen(s);
+    pty_wait_quiet(s);
+    pty_send(s, "A message saved, then given up");
+    pty_send(s, "\x18\x13");  // ^X^S
+    EXPECT_TRUE(pty_wait_for_text(s, "[Wrote")) << pty_screen(s);
+    pty_send(s, "\x15" "1\x18\x03");  // ^U 1 ^X^C
+    ASSERT_TRUE(pty_wait_exit(s, 10000)) << pty_screen(s);
+    EXPECT_TRUE(WIFEXITED(s.wait_status) && WEXITSTATUS(s.wait_status) != 0) << pty_screen(s);
+    EXPECT_TRUE(pty_wait_for_text(s, "Please supply the message", 1000)) << pty_screen(s);
+    EXPECT_EQ(git("rev-parse -q --verify HEAD"), "");
+}
+
 // An editor that cannot start exits with status 1, and git stops without a commit.
 TEST_F(GitEditor, EditorThatCannotStartStopsTheCommit) {
     start(commit_script("GIT_EDITOR"), "dumb");

@@ -127,6 +127,56 @@ TEST_F(Package, ControlFieldsAndDependencies) {
               std::string::npos);
 }
 
+// lintian, with its pedantic and informational tags: every tag it still finds is one
+// the package's overrides explain.
+TEST_F(Package, LintianFindsNothing) {
+    ShellRun lint = run_shell("lintian --pedantic --display-info --display-experimental " + quoted(deb) +
+                              " 2>&1");
+    ASSERT_NE(lint.status, 127) << "lintian is missing: run scripts/install-deps";
+    std::istringstream lines(lint.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("running with root privileges") != std::string::npos) continue;
+        // A spelling false alarm in the machine code that a change of code took away.
+        if (line.find("unused-override spelling-error-in-binary") != std::string::npos) continue;
+        ADD_FAILURE() << line;
+    }
+    EXPECT_EQ(lint.status, 0) << lint.output;
+}
+
+// The distribution's hardening, which lintian checks only in part: a position-independent
+// program, full RELRO, the fortified and the stack-protected functions, no .comment.
+TEST_F(Package, BinaryIsHardened) {
+    const std::string program = quoted(root / "usr/bin/ozmin");
+    EXPECT_NE(run_shell("readelf -h " + program).output.find("DYN (Position-Independent"), std::string::npos);
+    std::string dynamic = run_shell("readelf -d " + program).output;
+    EXPECT_NE(dynamic.find("BIND_NOW"), std::string::npos) << dynamic;
+    EXPECT_NE(run_shell("readelf -lW " + program).output.find("GNU_RELRO"), std::string::npos);
+    std::string symbols = run_shell("nm -D " + program).output;
+    EXPECT_NE(symbols.find("__stack_chk_fail"), std::string::npos) << symbols;
+    int fortified = 0;  // __snprintf_chk and the like
+    std::istringstream lines(symbols);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("_chk@") != std::string::npos && line.find("__stack_chk_fail") == std::string::npos) ++fortified;
+    EXPECT_GT(fortified, 0) << symbols;
+    std::string sections = run_shell("readelf -SW " + program).output;
+    EXPECT_EQ(sections.find(".comment"), std::string::npos) << sections;
+}
+
+// The licence, and the changelog of this very version signed by the package's maintainer.
+TEST_F(Package, CopyrightAndChangelog) {
+    const fs::path doc = root / "usr/share/doc/ozmin";
+    std::string copyright = read_whole(doc / "copyright");
+    EXPECT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/", 0), 0u);
+    EXPECT_NE(copyright.find("License: Expat"), std::string::npos);
+    EXPECT_NE(read_whole(fs::path(OZMIN_SOURCE_DIR) / "LICENSE").find("the ozmin authors"), std::string::npos);
+    ShellRun changelog = run_shell("gzip -dc " + quoted(doc / "changelog.gz"));
+    ASSERT_EQ(changelog.status, 0);
+    EXPECT_EQ(changelog.output.rfind("ozmin (" + std::string(OZMIN_VERSION) + ") ", 0), 0u) << changelog.output;
+    std::string maintainer = trimmed(run_shell("dpkg-deb -f " + quoted(deb) + " Maintainer").output);
+    EXPECT_NE(changelog.output.find(" -- " + maintainer + "  "), std::string::npos) << changelog.output;
+    EXPECT_EQ(trimmed(run_shell("dpkg-deb -f " + quoted(deb) + " Provides").output), "editor");
+}
+
 TEST_F(Package, UnpackedEditorRuns) {
     const fs::path program = root / "usr/bin/ozmin";
     ShellRun version = run_shell(quoted(program) + " --version");
