@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/bindings.h"
-#include "core/keys.h"
-#include "macro/variables.h"
+#include "services/core/bindings.h"
+#include "ground/keys.h"
+#include "services/macro/variables.h"
 #include "support/editor_fixture.h"
 
 namespace {

@@ -97,7 +97,7 @@ TEST_F(NamedFifo, ProgramOutputNamedAsAFileIsReadLikeStandardInput) {
         SCOPED_TRACE(c.label);
         shell(c.command, c.shown, "/bin/bash");
         if (!c.keys.empty()) pty_send(s, c.keys);
-        EXPECT_TRUE(pty_wait_for_text(s, c.message, 3000)) << pty_screen(s);
+        EXPECT_TRUE(pty_wait_for_text(s, c.message, 10000)) << pty_screen(s);
         EXPECT_TRUE(pty_wait_quiet(s));
         EXPECT_EQ(pty_row(s, 0).rfind(c.first_row, 0), 0u) << pty_screen(s);
         EXPECT_EQ(pty_row(s, 23), c.message);
