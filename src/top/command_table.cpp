@@ -26,7 +26,7 @@
 #include "services/macro/command_line.h"
 #include "services/macro/functions.h"
 #include "top/macro/procedure_commands.h"
-#include "services/macro/variable_commands.h"
+#include "commands/macro/variable_commands.h"
 #include "commands/search/search.h"
 #include "text/buffer.h"
 #include "text/kill_ring.h"
