@@ -30,6 +30,13 @@ int insert_character_copies(std::string_view bytes, int n);
 // Replaces the dot line by text, the old text going into the kill ring ($line).
 int replace_current_line(std::string_view text);
 
+// A typed character (its lead byte c; the whole character from the key input) n
+// times, over the text in OVER and REPLACE modes.
+int self_insert(int c, int n);
+// Inserts the text of the last paste at the dot: every byte literal, line ends (CR LF,
+// CR or LF) as line breaks, in one insertion (one undo step).
+int insert_paste();
+
 int cmd_yank(int f, int n);
 int cmd_yank_pop(int f, int n);
 int cmd_cycle_ring(int f, int n);

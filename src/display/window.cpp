@@ -1,6 +1,7 @@
 // Windows: the window list of the current screen, buffer attachment and the
 // operations other subsystems use.
 #include <algorithm>
+#include <new>
 
 #include "ground/status.h"
 #include "display/display.h"
@@ -8,6 +9,7 @@
 #include "ground/message.h"
 #include "display/screen.h"
 #include "display/window.h"
+#include "text/line.h"
 #include "text/memory.h"
 
 void flag_mode_lines() {
@@ -68,13 +70,93 @@ int window_count() {
     return n;
 }
 
+Line* lines_forward(Line* lp, const Line* header, long n) {
+    while (n-- > 0 && lp != header) lp = lp->next;
+    return lp;
+}
+
+Window* window_above(Window* w) {
+    Window* prev = nullptr;
+    for (Window* p = window_list(); p && p != w; p = p->next) prev = p;
+    return prev;
+}
+
+void set_first_window(Window* w) {
+    if (Screen* s = current_screen()) s->first_window = w;
+}
+
+int split_current_window(int f, int n) {
+    Window* current = window_state.current_window;
+    int minimum = display_state.modeflag ? 3 : 2;
+    if (current->text_rows < minimum) {
+        write_message("Cannot split a %d line window", current->text_rows);
+        return FALSE;
+    }
+    void* memory = memory_alloc(sizeof(Window));
+    if (!memory) {
+        force_message("%Out of memory");
+        return FALSE;
+    }
+    Window* fresh = new (memory) Window{};
+    window_attach(fresh, current->buffer);
+    fresh->dot_line = current->dot_line;
+    fresh->dot_offset = current->dot_offset;
+    fresh->mark_line = current->mark_line;
+    fresh->mark_offset = current->mark_offset;
+    fresh->first_column = current->first_column;
+    fresh->flags = 0;
+    fresh->reframe_row = 0;
+    fresh->foreground = terminal_state.global_foreground;
+    fresh->background = terminal_state.global_background;
+
+    const Line* header = current->buffer->header_line;
+    int upper = (current->text_rows - 1) / 2;
+    int lower = current->text_rows - 1 - upper;
+    int d = 0;
+    for (const Line* lp = current->top_line; lp != current->dot_line; lp = lp->next) {
+        if (lp == header) {
+            d = 0;  // the dot is above the window: as if on its top row
+            break;
+        }
+        ++d;
+    }
+    Line* line = current->top_line;
+    Line* fresh_top = line;
+    if ((!f && d <= upper) || (f && n == 1)) {
+        if (d == upper) line = lines_forward(line, header, 1);
+        current->text_rows = upper;
+        fresh->next = current->next;
+        current->next = fresh;
+        fresh->top_row = current->top_row + upper + 1;
+        fresh->text_rows = lower;
+    } else {
+        Window* above = window_above(current);
+        fresh->next = current;
+        if (above) above->next = fresh;
+        else set_first_window(fresh);
+        fresh->top_row = current->top_row;
+        fresh->text_rows = upper;
+        current->top_row += upper + 1;
+        current->text_rows = lower;
+        line = lines_forward(line, header, upper + 1);
+    }
+    current->top_line = fresh->top_line = line;
+    // With the dot at the empty end of the buffer the walk above can land on the
+    // header line, and both windows would show nothing of the text: the window
+    // above then keeps the lines it showed.
+    if (line == header && fresh->next == current) fresh->top_line = fresh_top;
+    current->flags |= WIN_REDRAW | WIN_MODELINE;
+    fresh->flags |= WIN_REDRAW | WIN_MODELINE;
+    return TRUE;
+}
+
 int show_buffer(Buffer* bp) {
     if (!bp) return FALSE;
     bool shown = false;
     for (Window* w = window_list(); w; w = w->next) shown |= w->buffer == bp;
     if (!shown) {
         if (message_state.popflag) return popup_list(bp);
-        if (!window_list()->next && cmd_split_current_window(FALSE, 1) != TRUE) return FALSE;
+        if (!window_list()->next && split_current_window(FALSE, 1) != TRUE) return FALSE;
         Window* target = window_list();
         while (target && target == window_state.current_window) target = target->next;
         if (!target) return FALSE;

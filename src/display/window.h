@@ -36,6 +36,14 @@ inline Window* window_list() {
 void flag_mode_lines();
 void flag_all_windows();
 int show_buffer(Buffer* buffer);
+// Splits the current window in two, as split-current-window does (f and n as its).
+int split_current_window(int f, int n);
+// The window above w on its screen, or none.
+Window* window_above(Window* w);
+// Makes w the first window of the current screen.
+void set_first_window(Window* w);
+// n lines forward from lp, stopping at the buffer's header line.
+Line* lines_forward(Line* lp, const Line* header, long n);
 int current_window_line();
 int current_window_number();
 int window_count();

@@ -1,5 +1,5 @@
 // The command table: every command's row (name, function, flags) in ascending byte
-// order so that lookup by name is a binary search, and the one place rows are run.
+// order so that lookup by name is a binary search (services/core/command_rows.cpp).
 #include <algorithm>
 
 #include "commands/editing_commands.h"
@@ -26,7 +26,7 @@
 #include "services/macro/command_line.h"
 #include "services/macro/functions.h"
 #include "top/macro/procedure_commands.h"
-#include "services/macro/variable_commands.h"
+#include "commands/macro/variable_commands.h"
 #include "commands/search/search.h"
 #include "text/buffer.h"
 #include "text/kill_ring.h"
@@ -245,34 +245,4 @@ constexpr bool aliases_lead_back() {
 }
 static_assert(aliases_lead_back(), "alias_of must name an earlier row with the same flags");
 
-constexpr size_t NAME_COMPARE_MAX = 128;
-
 }  // namespace
-
-const CommandEntry* find_command(std::string_view name) {
-    name = name.substr(0, std::min(name.size(), NAME_COMPARE_MAX));
-    int low = 0, high = command_count - 1;
-    while (low <= high) {
-        int middle = (low + high) / 2;
-        int order = name.compare(command_table[middle].name);
-        if (order == 0) return &command_table[middle];
-        if (order < 0) high = middle - 1;
-        else low = middle + 1;
-    }
-    return nullptr;
-}
-
-const CommandEntry& command_primary(const CommandEntry& row) {
-    if (row.alias_of.empty()) return row;
-    const CommandEntry* first = find_command(row.alias_of);
-    return first ? *first : row;
-}
-
-int run_command(const CommandEntry& row, int f, int n) {
-    if ((row.flags & CMD_RESTRICTED) && core_state.restricted) return refuse_restricted();
-    if (!row.function) {
-        write_message("[Command not available: %s]", command_primary(row).name);
-        return FALSE;
-    }
-    return row.function(f, n);
-}

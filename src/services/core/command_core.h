@@ -68,9 +68,6 @@ extern CoreState& core_state;  // in the editor record (top/editor_record.h)
 
 // Runs a key as the editor loop does: its binding, or a typed character.
 int execute_key(int code, int f, int n);
-// Inserts the text of the last paste at the dot: every byte literal, line ends (CR LF,
-// CR or LF) as line breaks, in one insertion (one undo step).
-int insert_paste();
 int execute_binding(const KeyBinding& binding, int f, int n);
 
 // The bell: every beep the editor makes.
@@ -82,8 +79,8 @@ int refuse_in_view_mode();
 // CMD_RESTRICTED flag of their row.
 int refuse_restricted();
 
-// The commands of the dispatcher itself (editor_loop.cpp) and of keyboard macros
-// (keyboard_macro.cpp).
+// The commands of the dispatcher itself (dispatcher_commands.cpp) and of keyboard
+// macros (keyboard_macro.cpp).
 int cmd_abort_command(int f, int n);
 int cmd_meta_prefix(int f, int n);
 int cmd_ctlx_prefix(int f, int n);

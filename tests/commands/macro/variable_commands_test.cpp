@@ -10,7 +10,7 @@
 #include "display/window.h"
 #include "services/macro/command_line.h"
 #include "services/macro/macro_state.h"
-#include "services/macro/variable_commands.h"
+#include "commands/macro/variable_commands.h"
 #include "services/macro/variables.h"
 #include "services/prompts/prompt_keys.h"
 #include "support/editor_fixture.h"

@@ -1,5 +1,5 @@
 // set, global, local, display and describe-variables.
-#include "services/macro/variable_commands.h"
+#include "commands/macro/variable_commands.h"
 
 #include <string>
 
