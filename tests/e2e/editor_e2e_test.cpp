@@ -356,6 +356,8 @@ TEST_F(Editor, AbortKeyStopsAHugeCountedInsertion) {
     EXPECT_LT(column, 999999999) << message;
     keys("\r");  // still editing
     keys("y");
+    // A redraw beside the long line may come in parts on a loaded machine.
+    for (int waited = 0; pty_row(s, 1) != "y" && waited < 5000; waited += 20) pty_pump(s, 20);
     EXPECT_EQ(pty_row(s, 1), "y") << pty_screen(s);
 }
 
