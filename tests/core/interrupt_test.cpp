@@ -89,6 +89,22 @@ TEST_F(Interrupt, OtherTypeAheadIsKeptInOrder) {
     EXPECT_EQ(text.substr(text.size() - 3), "yz\n");
 }
 
+// The abort key is found behind other keys typed during the work, which it drops;
+// keys typed after it are read as usual.
+TEST_F(Interrupt, AbortKeyBehindTypeAheadStillStops) {
+    const char* cases[] = {"^U 1 0 0 0 0 0 x y ^G z", "^U 1 0 0 0 0 0 x y ^M ^X = ^G z",
+                           "^U 1 0 0 0 0 0 x M-< ^G z"};
+    for (const char* keys : cases) {
+        set_current_text("");
+        type_keys(keys);
+        std::string text = current_text();
+        EXPECT_LT(text.size(), 100000u) << keys;  // stopped, not run to its end
+        ASSERT_GE(text.size(), 3u) << keys;
+        EXPECT_EQ(text.substr(text.size() - 3), "xz\n") << keys;
+        EXPECT_EQ(text.find_first_not_of("x"), text.size() - 2) << keys;
+    }
+}
+
 TEST_F(Interrupt, AbortKeyStopsAMacroPlayedManyTimes) {
     type_keys("^X ( a ^X ) ^U 9 9 9 9 9 9 9 9 9 ^X E ^G");
     EXPECT_EQ(current_text(), "aa\n");
@@ -101,7 +117,7 @@ TEST_F(Interrupt, AbortKeyStopsAMacroPlayedManyTimes) {
 TEST_F(Interrupt, KeyTypedDuringPlaybackComesAfterIt) {
     type_keys("^X ( a ^X ) ^U 3 ^X E z");
     EXPECT_EQ(current_text(), "aaaaz\n");
-    EXPECT_EQ(core_state.held_key, -1);
+    EXPECT_TRUE(core_state.key_queue.empty());
 }
 
 }  // namespace
