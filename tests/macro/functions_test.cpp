@@ -241,8 +241,9 @@ TEST_F(MacroFunctionsTest, RandomNumbersFollowTheMinimalStandardGenerator) {
     }
 }
 
-// What the functions ask of the floors above, through the editor's own wiring.
-TEST_F(MacroFunctionsTest, OtherSubsystemsAnswerThroughTheWiring) {
+// What the functions ask of the floors above, through the editor's own wiring: the
+// failure values while nothing is there, then what the subsystems hold.
+TEST_F(MacroFunctionsTest, ServicesGiveTheirFailureValuesWhileNothingIsThere) {
     expect_rows({
         {"&group 10", "ERROR"}, {"&group -1", "ERROR"}, {"&group 0", ""}, {"&group 9", ""},
         {"&abbrev xyz", ""},    {"&call nosuch", "ERROR"},
@@ -252,7 +253,9 @@ TEST_F(MacroFunctionsTest, OtherSubsystemsAnswerThroughTheWiring) {
     auto [value, message] = value_and_message("&call proc");
     EXPECT_EQ(value, "0");
     EXPECT_EQ(message, "");
+}
 
+TEST_F(MacroFunctionsTest, ServicesAnswerWhatTheSubsystemsHold) {
     ASSERT_EQ(abbrev_add("ab", "abbreviation"), TRUE);
     Buffer* procedure = find_buffer("[five]", true, BF_INVISIBLE);
     ASSERT_EQ(append_line(procedure, "!return 5"), TRUE);
