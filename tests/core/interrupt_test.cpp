@@ -1,4 +1,5 @@
-// Long counted work stops at the abort key typed meanwhile; other type-ahead is kept.
+// Long counted work stops at the abort key typed meanwhile, even behind other keys,
+// which it drops; type-ahead without it is kept in order.
 #include <string>
 
 #include "core/command_core.h"
@@ -103,6 +104,14 @@ TEST_F(Interrupt, AbortKeyBehindTypeAheadStillStops) {
         EXPECT_EQ(text.substr(text.size() - 3), "xz\n") << keys;
         EXPECT_EQ(text.find_first_not_of("x"), text.size() - 2) << keys;
     }
+}
+
+// A byte of the abort key inside a paste typed meanwhile is text, not the abort key.
+TEST_F(Interrupt, AbortByteInsideATypedAheadPasteIsText) {
+    const std::string begin("\0\x08(", 3), end("\0\x08)", 3);
+    set_current_text("");
+    type_bytes("\x15" "100000" "x" + begin + "a\x07" "b" + end);
+    EXPECT_EQ(current_text(), std::string(100000, 'x') + "a\x07" "b\n");
 }
 
 TEST_F(Interrupt, AbortKeyStopsAMacroPlayedManyTimes) {
