@@ -43,27 +43,33 @@ int page_size(int f, int n) {
 
 }  // namespace
 
-bool movement_forward_char() {
+namespace {
+
+// One character in the direction, onto the next or previous line at a line's end.
+bool step_character(bool forward) {
     Window* w = current();
-    if (w->dot_offset < w->dot_line->used) {
-        w->dot_offset = static_cast<int32_t>(char_next(w->dot_line->view(), w->dot_offset, text_state.utf8));
+    if (forward ? w->dot_offset < w->dot_line->used : w->dot_offset > 0) {
+        std::string_view text = w->dot_line->view();
+        size_t at = static_cast<size_t>(w->dot_offset);
+        w->dot_offset = static_cast<int32_t>(forward ? char_next(text, at, text_state.utf8)
+                                                     : char_previous(text, at, text_state.utf8));
         return true;
     }
-    if (w->dot_line == header()) return false;
-    move_dot(w->dot_line->next, 0);
+    if (forward) {
+        if (w->dot_line == header()) return false;
+        move_dot(w->dot_line->next, 0);
+    } else {
+        if (w->dot_line->prev == header()) return false;
+        move_dot(w->dot_line->prev, w->dot_line->prev->used);
+    }
     return true;
 }
 
-bool movement_backward_char() {
-    Window* w = current();
-    if (w->dot_offset > 0) {
-        w->dot_offset = static_cast<int32_t>(char_previous(w->dot_line->view(), w->dot_offset, text_state.utf8));
-        return true;
-    }
-    if (w->dot_line->prev == header()) return false;
-    move_dot(w->dot_line->prev, w->dot_line->prev->used);
-    return true;
-}
+}  // namespace
+
+bool movement_forward_char() { return step_character(true); }
+
+bool movement_backward_char() { return step_character(false); }
 
 long movement_bytes_forward(long n) {
     if (!text_state.utf8 || n <= 0) return n;
@@ -112,50 +118,38 @@ int cmd_end_of_line(int, int) {
     return TRUE;
 }
 
-int cmd_backward_character(int f, int n) {
-    if (n < 0) return cmd_forward_character(f, negate_count(n));
+namespace {
+
+// n characters (n >= 0) forward or backward; FALSE at the end or the start of the buffer.
+int move_characters(int n, bool forward) {
+    bool (*step_one)() = forward ? movement_forward_char : movement_backward_char;
     Window* w = current();
     if (text_state.utf8) {
         // Character by character: the steps inside a line depend on its bytes.
         for (; n > 0; --n)
-            if (!movement_backward_char()) return FALSE;
+            if (!step_one()) return FALSE;
         return TRUE;
     }
     while (n > 0) {
-        if (w->dot_offset > 0) {
+        int32_t room = forward ? w->dot_line->used - w->dot_offset : w->dot_offset;
+        if (room > 0) {
             // Whole steps inside the line at once: a large count must not crawl.
-            int32_t step = std::min<int32_t>(n, w->dot_offset);
-            w->dot_offset -= step;
+            int32_t step = std::min<int32_t>(n, room);
+            w->dot_offset += forward ? step : -step;
             n -= step;
             continue;
         }
-        if (!movement_backward_char()) return FALSE;
+        if (!step_one()) return FALSE;
         --n;
     }
     return TRUE;
 }
 
-int cmd_forward_character(int f, int n) {
-    if (n < 0) return cmd_backward_character(f, negate_count(n));
-    Window* w = current();
-    if (text_state.utf8) {
-        for (; n > 0; --n)
-            if (!movement_forward_char()) return FALSE;
-        return TRUE;
-    }
-    while (n > 0) {
-        int32_t left = w->dot_line->used - w->dot_offset;
-        if (left > 0) {
-            int32_t step = std::min<int32_t>(n, left);
-            w->dot_offset += step;
-            n -= step;
-            continue;
-        }
-        if (!movement_forward_char()) return FALSE;
-        --n;
-    }
-    return TRUE;
-}
+}  // namespace
+
+int cmd_backward_character(int, int n) { return n < 0 ? move_characters(negate_count(n), true) : move_characters(n, false); }
+
+int cmd_forward_character(int, int n) { return n < 0 ? move_characters(negate_count(n), false) : move_characters(n, true); }
 
 int cmd_beginning_of_file(int, int) {
     move_dot(header()->next, 0);

@@ -5,17 +5,7 @@
 #include "display/window.h"
 #include "text/buffer.h"
 #include "text/narrowing.h"
-
-namespace {
-
-// Every window showing the buffer, on every screen.
-template <typename F> void for_each_window_of(const Buffer* buffer, F fn) {
-    for_each_window([&](Window* w) {
-        if (w->buffer == buffer) fn(w);
-    });
-}
-
-}  // namespace
+#include "text/view.h"
 
 int cmd_narrow_to_region(int, int) {
     Window* w = window_state.current_window;
@@ -44,7 +34,7 @@ int cmd_narrow_to_region(int, int) {
         end = end->next;
     }
     narrow_lines(b, first, end);
-    for_each_window_of(b, [&](Window* v) {
+    for_each_view(b, [&](View* v) {
         v->top_line = first;
         v->dot_line = first;
         v->dot_offset = 0;
@@ -82,7 +72,7 @@ int cmd_widen_from_region(int, int) {
             line = bottom;
             offset = 0;
         };
-        for_each_window_of(b, [&](Window* v) {
+        for_each_view(b, [&](View* v) {
             if (v->dot_line == header) v->flags |= WIN_MOVED;
             move_off_header(v->dot_line, v->dot_offset);
             for (int i = 0; i < NUM_MARKS; ++i)
@@ -93,7 +83,7 @@ int cmd_widen_from_region(int, int) {
             if (b->mark_line[i]) move_off_header(b->mark_line[i], b->mark_offset[i]);
     }
     widen_lines(b);
-    for_each_window_of(b, [](Window* v) { v->flags |= WIN_REDRAW | WIN_MODELINE; });
+    for_each_view(b, [](View* v) { v->flags |= WIN_REDRAW | WIN_MODELINE; });
     write_message("[Buffer is widened]");
     return TRUE;
 }

@@ -14,13 +14,10 @@ bool begins_with_one_of(const Line* line, const std::string& set) {
     return line->used > 0 && set.find(static_cast<char>(line->at(0))) != std::string::npos;
 }
 
-void forward_to_word() {
-    while (!at_word_char() && movement_forward_char()) {
-    }
-}
-
-void backward_to_word() {
-    while (!at_word_char() && movement_backward_char()) {
+// Onto the nearest word character in the direction (or the end of the text).
+void skip_to_word(bool forward) {
+    bool (*step)() = forward ? movement_forward_char : movement_backward_char;
+    while (!at_word_char() && step()) {
     }
 }
 
@@ -45,13 +42,13 @@ int cmd_previous_paragraph(int f, int n) {
         DotPlace before = dot_place(w);
         // Step back at least once, so that from the start of a paragraph the motion
         // reaches the one before instead of finding the same start again.
-        if (movement_backward_char()) backward_to_word();
+        if (movement_backward_char()) skip_to_word(false);
         w->dot_offset = 0;
         while (w->dot_line->prev != header && w->dot_line->used > 0 &&
                !begins_with_one_of(w->dot_line, m.paralead) &&
                !begins_with_one_of(w->dot_line->prev, m.fmtlead))
             w->dot_line = w->dot_line->prev;
-        forward_to_word();
+        skip_to_word(true);
         if (dot_place(w) == before) break;
     }
     w->flags |= WIN_MOVED;
@@ -65,14 +62,14 @@ int cmd_next_paragraph(int f, int n) {
     const MovementState& m = movement_state;
     while (n-- > 0) {
         DotPlace before = dot_place(w);
-        forward_to_word();
+        skip_to_word(true);
         w->dot_offset = 0;
         if (w->dot_line != header) w->dot_line = w->dot_line->next;
         while (w->dot_line != header && w->dot_line->used > 0 &&
                !begins_with_one_of(w->dot_line, m.paralead) &&
                !begins_with_one_of(w->dot_line, m.fmtlead))
             w->dot_line = w->dot_line->next;
-        if (movement_backward_char()) backward_to_word();
+        if (movement_backward_char()) skip_to_word(false);
         w->dot_offset = w->dot_line->used;
         if (dot_place(w) == before) break;
     }

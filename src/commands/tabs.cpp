@@ -138,23 +138,23 @@ int cmd_handle_tab(int, int n) {
     return insert_chars(soft - current_column() % soft, ' ');
 }
 
-int cmd_detab_region(int f, int n) {
+namespace {
+
+// detab-region and entab-region: each line of the region through one conversion.
+int convert_tab_lines(int f, int n, std::string (*convert)(std::string_view line, int hardtab)) {
     if (in_view_mode()) return refuse_in_view_mode();
     int hardtab = draw_rules().hardtab;
     if (hardtab <= 0) return FALSE;
     return for_each_tab_line(f, n, [&](int32_t, bool& changed) {
-        return set_dot_line_text(detab_text(window_state.current_window->dot_line->view(), hardtab), changed);
+        return set_dot_line_text(convert(window_state.current_window->dot_line->view(), hardtab), changed);
     });
 }
 
-int cmd_entab_region(int f, int n) {
-    if (in_view_mode()) return refuse_in_view_mode();
-    int hardtab = draw_rules().hardtab;
-    if (hardtab <= 0) return FALSE;
-    return for_each_tab_line(f, n, [&](int32_t, bool& changed) {
-        return set_dot_line_text(entab_text(window_state.current_window->dot_line->view(), hardtab), changed);
-    });
-}
+}  // namespace
+
+int cmd_detab_region(int f, int n) { return convert_tab_lines(f, n, detab_text); }
+
+int cmd_entab_region(int f, int n) { return convert_tab_lines(f, n, entab_text); }
 
 int cmd_trim_region(int f, int n) {
     if (in_view_mode()) return refuse_in_view_mode();

@@ -163,14 +163,7 @@ int show_buffer(Buffer* bp) {
         window_release_buffer(target);
         window_attach(target, bp);
     }
-    for_each_window([bp](Window* w) {
-        if (w->buffer != bp) return;
-        w->top_line = w->dot_line = bp->header_line->next;
-        w->dot_offset = 0;
-        w->mark_line.fill(nullptr);
-        w->mark_offset.fill(0);
-        w->flags |= WIN_REDRAW | WIN_MODELINE;
-    });
+    views_start_at(bp, bp->header_line->next);
     bp->modes |= MD_VIEW;
     flag_mode_lines();
     return TRUE;

@@ -27,7 +27,7 @@ void release_chain(Line* line) {
 // Every line of the buffer's list goes; every position on them ends at the header.
 void release_text(Buffer* buffer) {
     Line* header = buffer->header_line;
-    for (View* w = buffer->views; w; w = w->next_view) {
+    for_each_view(buffer, [&](View* w) {
         w->top_line = header;
         w->dot_line = header;
         w->dot_offset = 0;
@@ -37,7 +37,7 @@ void release_text(Buffer* buffer) {
                 w->mark_offset[i] = 0;
             }
         }
-    }
+    });
     // From the end: the pool takes lines read in order back most cheaply that way.
     Line* line = header->prev;
     while (line != header) {

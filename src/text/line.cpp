@@ -218,7 +218,7 @@ void line_changed(int flag) {
         b->flags |= BF_CHANGED;
         flag |= WIN_MODELINE;
     }
-    for (View* v = b->views; v; v = v->next_view) v->flags |= flag;
+    for_each_view(b, [flag](View* v) { v->flags |= flag; });
 }
 
 int append_line(Buffer* buffer, std::string_view text) {

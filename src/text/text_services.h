@@ -1,5 +1,6 @@
-// What the text model asks of the editor around it, filled in by the top floor
-// (top/wiring.cpp); wiring, not state, so a reset leaves it (a fuzz target swaps it).
+// What the text model asks of the editor around it, filled in once by the top floor
+// (top/wiring.cpp; the text model's own test has its own); wiring, not state, so a
+// reset leaves it.
 #pragma once
 
 struct TextServices {
@@ -7,4 +8,4 @@ struct TextServices {
     // work then answers ABORT, the question having shown why).
     bool (*abort_requested)();
 };
-extern TextServices text_services;
+extern const TextServices text_services;

@@ -88,14 +88,14 @@ void mark_changed(Buffer* b) {
     if (b->flags & BF_CHANGED) return;
     undo_note_save_point(b);
     b->flags |= BF_CHANGED;
-    for (View* v = b->views; v; v = v->next_view) v->flags |= WIN_MODELINE;
+    for_each_view(b, [](View* v) { v->flags |= WIN_MODELINE; });
 }
 
 // Undo or redo reached a state: at the saved one the buffer is unchanged again.
 void check_saved(Buffer* b) {
     if (!b->saved_known || b->undo_state != b->saved_state || !(b->flags & BF_CHANGED)) return;
     b->flags &= ~BF_CHANGED;
-    for (View* v = b->views; v; v = v->next_view) v->flags |= WIN_MODELINE;
+    for_each_view(b, [](View* v) { v->flags |= WIN_MODELINE; });
 }
 
 // The record's change lies in text hidden by narrowing, where undoing or redoing it

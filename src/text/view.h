@@ -35,3 +35,17 @@ void view_attach(View* view, Buffer* buffer);
 // The view shows no buffer any more. When it was the buffer's last view, its dot,
 // marks and first column are saved in the buffer for the next view to start from.
 void view_detach(View* view);
+
+// Every view of the buffer shows it afresh from the line: the top line and the dot
+// there, no mark set, everything redrawn (its text was replaced).
+void views_start_at(Buffer* buffer, Line* line);
+
+// Every view showing the buffer, on whatever screen: the one walk of the text model,
+// the file layer and the commands. The function may detach the view it is given.
+template <typename F> void for_each_view(Buffer* buffer, F&& fn) {
+    for (View* v = buffer->views; v;) {
+        View* next = v->next_view;
+        fn(v);
+        v = next;
+    }
+}

@@ -10,6 +10,7 @@
 #include "services/core/bindings.h"
 #include "commands/core/buffer_commands.h"
 #include "services/core/command_core.h"
+#include "top/default_bindings.h"
 #include "commands/core/exit_commands.h"
 #include "display/display.h"
 #include "ground/message.h"
@@ -32,11 +33,10 @@
 #include "text/kill_ring.h"
 #include "text/undo.h"
 
-// Rows with NOT_BUILT have no function yet; building a command means writing it and
-// naming it in its row. Three functions carry two names each (execute-procedure/run,
-// execute-file/source, print/write-message): the later row names the earlier in
-// alias_of, and the earlier one is the name reported for a key.
-constexpr std::array<CommandEntry, command_count> command_table = {{
+// Every row names its function. Three functions carry two names each
+// (execute-procedure/run, execute-file/source, print/write-message): the later row
+// names the earlier in alias_of, and the earlier one is the name reported for a key.
+constexpr auto command_rows = std::to_array<CommandEntry>({
     {"abort-command", cmd_abort_command},
     {"add-abbrev", cmd_add_abbrev},
     {"add-global-mode", cmd_add_global_mode},
@@ -213,7 +213,10 @@ constexpr std::array<CommandEntry, command_count> command_table = {{
     {"write-message", cmd_write_message, 0, "print"},
     {"yank", cmd_yank},
     {"yank-pop", cmd_yank_pop},
-}};
+});
+static_assert(command_rows.size() == command_count,
+              "command_count (core/bindings.h) must be the number of rows of the command table");
+constexpr std::array<CommandEntry, command_count> command_table = command_rows;
 
 namespace {
 
@@ -244,5 +247,13 @@ constexpr bool aliases_lead_back() {
     return true;
 }
 static_assert(aliases_lead_back(), "alias_of must name an earlier row with the same flags");
+
+// A default binding names its command by name: a misspelt one would bind nothing.
+constexpr bool default_bindings_name_rows() {
+    for (const DefaultBinding& binding : default_binding_rows)
+        if (!row_named(binding.command)) return false;
+    return true;
+}
+static_assert(default_bindings_name_rows(), "every default binding must name a row of the command table");
 
 }  // namespace

@@ -6,7 +6,7 @@
 //
 // Outside the record, because they outlive a reset: the installed terminal driver
 // (terminal_driver), the line pool's chunks, and the wiring between floors
-// (display_services, macro_services).
+// (display_services, text_services, macro_services: const records, core/wiring.cpp).
 #pragma once
 #include "services/editing/case_tables.h"
 #include "services/editing/columns.h"

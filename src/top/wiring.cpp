@@ -1,7 +1,9 @@
 // The wiring of lower floors to the ones above them: what the text model, the display
 // and the macro language ask of the key input, the command core, the interpreter, the
-// abbreviations and the search. Every pointer is filled here, at compile time, so
-// nothing depends on which object files a static link happens to pull in.
+// abbreviations and the search. Every record is const and every pointer is filled
+// here, at compile time, so nothing depends on which object files a static link
+// happens to pull in and no test can leave a record changed (tests/top/wiring_test
+// checks each pointer is set).
 #include "services/core/command_core.h"
 #include "services/core/key_input.h"
 #include "display/display_services.h"
@@ -18,7 +20,7 @@ const DisplayServices display_services = {
     [] { return (core_state.gflags & GF_NO_REPAINT) != 0; },
 };
 
-TextServices text_services = {
+const TextServices text_services = {
     [] {
         if (!keyboard_interrupted()) return false;
         cmd_abort_command(FALSE, 1);  // the bell and "[Aborted]"
@@ -26,7 +28,7 @@ TextServices text_services = {
     },
 };
 
-MacroServices macro_services = {
+const MacroServices macro_services = {
     execute_procedure_buffer,
     abbrev_lookup,
     [](int group) -> std::optional<std::string> {

@@ -59,8 +59,8 @@ TEST_F(PopupTest, SixtyLinesOnTwentyFiveRows) {
     EXPECT_EQ(shown[2][14], dashes);
     EXPECT_EQ(shown[2][15], "");  // no lines of the page before under the list
     EXPECT_EQ(shown[2][24], "");  // no "--- more ---" on the last page
-    EXPECT_TRUE(core_state.pending_key_waiting);  // "q" is left for the loop
-    EXPECT_EQ(core_state.pending_key, 'q');
+    EXPECT_EQ(core_state.key_queue, std::deque<int>{'q'});  // "q" is left for the loop
+    EXPECT_EQ(core_state.handed_back, 1u);
     EXPECT_TRUE(terminal_state.mouse_move_enabled);
     for (Window* w = window_list(); w; w = w->next) EXPECT_TRUE(w->flags & WIN_REDRAW);
 }
@@ -70,12 +70,12 @@ TEST_F(PopupTest, AnotherKeyEndsTheListAndBecomesTheNextCommand) {
     set_current_text("text\n");
     auto shown = pages(list(60), "x");
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(core_state.pending_key_waiting);
-    EXPECT_EQ(core_state.pending_key, 'x');
+    EXPECT_EQ(core_state.key_queue, std::deque<int>{'x'});
+    EXPECT_EQ(core_state.handed_back, 1u);
     type_keys("");  // the loop takes the pending key
     EXPECT_EQ(current_text(), "xtext\n");
     EXPECT_EQ(screen_row(0), "xtext");
-    EXPECT_FALSE(core_state.pending_key_waiting);
+    EXPECT_TRUE(core_state.key_queue.empty());
 }
 
 TEST_F(PopupTest, PageSizeFollowsModeLines) {
@@ -85,7 +85,7 @@ TEST_F(PopupTest, PageSizeFollowsModeLines) {
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0][23], "entry 24");
     EXPECT_EQ(shown[1][0], "entry 25");
-    EXPECT_FALSE(core_state.pending_key_waiting);  // the space was used up
+    EXPECT_TRUE(core_state.key_queue.empty());  // the space was used up
 }
 
 TEST_F(PopupTest, ExactPagesAndNoWaiting) {
@@ -98,7 +98,7 @@ TEST_F(PopupTest, ExactPagesAndNoWaiting) {
     message_state.popwait = false;
     shown = pages(list(0), "");
     EXPECT_TRUE(shown.empty());
-    EXPECT_FALSE(core_state.pending_key_waiting);
+    EXPECT_TRUE(core_state.key_queue.empty());
 }
 
 TEST_F(PopupTest, EmptyBufferShowsTheDashes) {
@@ -212,7 +212,7 @@ TEST_F(PopupTest, ResizeWhileWaitingKeepsPaging) {
             EXPECT_EQ(last_shown(screen), c.pages[i].last) << "page " << i;
             EXPECT_EQ(screen.back(), c.pages[i].more ? "--- more ---" : "") << "page " << i;
         }
-        EXPECT_EQ(core_state.pending_key_waiting, c.key_left);
+        EXPECT_EQ(!core_state.key_queue.empty(), c.key_left);
     }
 }
 

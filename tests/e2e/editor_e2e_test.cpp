@@ -361,4 +361,25 @@ TEST_F(Editor, AbortKeyStopsAHugeCountedInsertion) {
     EXPECT_EQ(pty_row(s, 1), "y") << pty_screen(s);
 }
 
+// Keys typed during the insertion do not hide a later ^G: it still stops the work at
+// once, and the keys typed before it go with the work (a Return here, which would
+// otherwise open a line).
+TEST_F(Editor, AbortKeyBehindTypeAheadStopsAHugeCountedInsertion) {
+    for (const char* typed : {"\r", "ab\r"}) {
+        SCOPED_TRACE(typed);
+        start();
+        pty_send(s, "\x15" "999999999" "x");
+        pty_pump(s, 20);
+        pty_send(s, typed);
+        pty_pump(s, 20);
+        pty_send(s, "\x07");
+        EXPECT_TRUE(pty_wait_for_text(s, "[Aborted]", 5000)) << pty_screen(s);  // not seen until the end before
+        // Where "yq" went, by buffer-position: on the second line, not a third.
+        pty_send(s, "\ryq\x18=");
+        EXPECT_TRUE(pty_wait_for_text(s, "Line 2/3 Col 2/2 ", 10000)) << pty_screen(s);
+        pty_stop(s);
+        s = PtySession{};
+    }
+}
+
 }  // namespace

@@ -94,8 +94,8 @@ TEST_F(StandardInput, TerminalOrEmptyStandardInputBlocksNothing) {
 }
 
 // A writer that goes quiet: ^G stops the reading and keeps what came, marked
-// incomplete ("#" on the mode line); the editor is usable at once. A key typed before
-// ^G is kept for the editor, later ones are dropped with a bell.
+// incomplete ("#" on the mode line); the editor is usable at once. Keys typed before
+// ^G do not hide it, and go with the reading.
 TEST_F(StandardInput, AbortKeyStopsAWriterThatGoesQuiet) {
     for (std::string typed : {"", "qw"}) {
         SCOPED_TRACE(typed);
@@ -104,14 +104,12 @@ TEST_F(StandardInput, AbortKeyStopsAWriterThatGoesQuiet) {
         pty_send(s, typed + "\x07");
         EXPECT_TRUE(pty_wait_for_text(s, "OzminWrite 4.00")) << pty_screen(s);
         EXPECT_TRUE(pty_wait_quiet(s));
-        EXPECT_EQ(pty_row(s, 0), typed.substr(0, 1) + "first") << pty_screen(s);
+        EXPECT_EQ(pty_row(s, 0), "first") << pty_screen(s);
         EXPECT_EQ(pty_row(s, 1), "");
         EXPECT_EQ(pty_row(s, 22).substr(0, 1), "#") << pty_row(s, 22);
         EXPECT_NE(pty_row(s, 22).find("== stdin =="), std::string::npos) << pty_row(s, 22);
-        if (typed.empty()) {
-            EXPECT_EQ(pty_row(s, 23), "[INTERRUPTED, Read 1 line]");
-        }
-        EXPECT_EQ(s.bells, typed.empty() ? 0 : 1);
+        EXPECT_EQ(pty_row(s, 23), "[INTERRUPTED, Read 1 line]");
+        EXPECT_EQ(s.bells, 0);
         pty_send(s, "\x1b" "0\x18\x03");
         expect_exit_status(0);
         pty_stop(s);

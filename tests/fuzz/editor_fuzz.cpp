@@ -15,7 +15,6 @@
 #include "support/session.h"
 #include "text/buffer.h"
 #include "text/line.h"
-#include "text/text_services.h"
 
 namespace {
 
@@ -38,21 +37,22 @@ std::chrono::steady_clock::time_point last_key;
 bool gave_up = false;  // the abort key was given since the last key of the input
 int (*memory_get_char)() = nullptr;
 // Counted insertions and yanks ask between pieces of 64K characters, much faster than
-// a user could give up: after this many pieces for one key they stop as if asked to,
-// so no input makes lines of millions of characters (which the display walks whole
-// at every update).
+// a user could give up: after this many questions for one key the user gives up as
+// well, so no input makes lines of millions of characters (which the display walks
+// whole at every update).
 constexpr int PIECES_PER_KEY = 2;
 int pieces = 0;
-bool (*editor_abort_requested)() = nullptr;
+bool abort_due = false;  // type-ahead was reported: the next read is the abort key
 
-bool abort_after_pieces() { return ++pieces > PIECES_PER_KEY || editor_abort_requested(); }
-
-bool out_of_patience() { return !gave_up && std::chrono::steady_clock::now() - last_key > PATIENCE; }
-
-bool impatient_type_ahead() { return out_of_patience(); }
+bool impatient_type_ahead() {
+    if (!gave_up && (std::chrono::steady_clock::now() - last_key > PATIENCE || ++pieces > PIECES_PER_KEY))
+        abort_due = true;
+    return abort_due;
+}
 
 int impatient_get_char() {
-    bool give_up = out_of_patience();
+    bool give_up = abort_due || (!gave_up && std::chrono::steady_clock::now() - last_key > PATIENCE);
+    abort_due = false;
     last_key = std::chrono::steady_clock::now();
     gave_up = give_up;
     pieces = 0;
@@ -100,8 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         terminal().get_char = impatient_get_char;
         terminal().type_ahead = impatient_type_ahead;
         pieces = 0;
-        editor_abort_requested = text_services.abort_requested;
-        text_services.abort_requested = abort_after_pieces;
+        abort_due = false;
     };
     SessionResult r = run_session(o);
     if (!r.started) std::abort();

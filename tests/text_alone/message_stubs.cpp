@@ -35,4 +35,4 @@ int popup_list(Buffer*) { return TRUE; }
 void message_restore(std::string_view shown, int, bool, bool) { last_message = std::string(shown); }
 
 // The text model alone is never asked to stop.
-TextServices text_services = {[] { return false; }};
+extern const TextServices text_services = {[] { return false; }};

@@ -216,8 +216,7 @@ TEST_F(EditorLoop, GetKeyDecodesEvents) {
     EXPECT_EQ(get_command_key(), parse_key_name("M-X"));
     EXPECT_EQ(get_command_key(), parse_key_name("^XE"));
     // A key a pop-up left behind comes first.
-    core_state.pending_key = 'q';
-    core_state.pending_key_waiting = true;
+    unread_key('q');
     memory_terminal.script = "r";
     memory_terminal.script_pos = 0;
     EXPECT_EQ(read_key(), 'q');

@@ -21,10 +21,8 @@ constexpr size_t LIST_VALUE_MAX = 108;
 constexpr size_t LIST_LINE_MAX = 127;
 
 // Lines changed behind the primitives' back: every window of the buffer redraws.
-void redraw_windows_of(const Buffer* buffer) {
-    for_each_window([&](Window* w) {
-        if (w->buffer == buffer) w->flags |= WIN_REDRAW;
-    });
+void redraw_windows_of(Buffer* buffer) {
+    for_each_view(buffer, [](View* v) { v->flags |= WIN_REDRAW; });
 }
 
 }  // namespace

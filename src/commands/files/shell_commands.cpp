@@ -112,14 +112,7 @@ int fill_command_buffer(Buffer* command, const std::vector<std::string_view>& li
     Line* first = command->header_line->next;
     command->dot_line = first;
     command->dot_offset = 0;
-    for_each_window([&](Window* w) {
-        if (w->buffer != command) return;
-        w->top_line = w->dot_line = first;
-        w->dot_offset = 0;
-        w->mark_line.fill(nullptr);
-        w->mark_offset.fill(0);
-        w->flags |= WIN_REDRAW | WIN_MODELINE;
-    });
+    views_start_at(command, first);
     return TRUE;
 }
 

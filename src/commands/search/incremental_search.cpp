@@ -69,32 +69,8 @@ void append_stream_values(std::string& out, int code) {
     }
 }
 
-// The one-shot source in front of the terminal's key input.
-struct PushedBack {
-    std::string bytes;
-    size_t next = 0;
-    int (*terminal_get_char)() = nullptr;
-};
-PushedBack pushed;
-
-int pushed_get_char() {
-    if (pushed.next < pushed.bytes.size()) {
-        int c = static_cast<unsigned char>(pushed.bytes[pushed.next++]);
-        if (pushed.next == pushed.bytes.size()) {
-            // Used up: the terminal is the source again.
-            terminal_driver.get_char = pushed.terminal_get_char;
-            pushed = PushedBack{};
-        }
-        return c;
-    }
-    terminal_driver.get_char = pushed.terminal_get_char;
-    int (*get)() = pushed.terminal_get_char;
-    pushed = PushedBack{};
-    return get();
-}
-
 void push_back_key(const LastKey& key) {
-    if (pushed.terminal_get_char || key.bytes.empty()) return;  // one key at a time
+    if (key.bytes.empty()) return;
     CoreState& c = core_state;
     int values = static_cast<int>(key.bytes.size());
     // A key a macro is playing is read again from the macro, in its place.
@@ -107,10 +83,7 @@ void push_back_key(const LastKey& key) {
         c.macro_cursor = std::max(0, c.macro_cursor - values);
         c.macro_end = c.macro_cursor;
     }
-    pushed.bytes = key.bytes;
-    pushed.next = 0;
-    pushed.terminal_get_char = terminal_driver.get_char;
-    terminal_driver.get_char = pushed_get_char;
+    read_as_typed(key.bytes);
 }
 
 CommandFunction bound_function(int key) {

@@ -19,11 +19,11 @@ enum CommandFlag : unsigned {
 // binding list all read these rows.
 struct CommandEntry {
     std::string_view name;
-    CommandFunction function = nullptr;  // none: the command is not built yet
+    CommandFunction function = nullptr;  // every row of the table has one
     unsigned flags = 0;                  // CommandFlag bits
     std::string_view alias_of = {};      // the other, earlier name of the same function
 };
-constexpr CommandFunction NOT_BUILT = nullptr;
+constexpr CommandFunction NOT_BUILT = nullptr;  // a row without a function (tests)
 
 // One row of the binding table; the hooks have the same form.
 struct KeyBinding {
@@ -40,17 +40,17 @@ struct DefaultBinding {
     std::string_view key;
     std::string_view command;
 };
-constexpr int DEFAULT_BINDING_COUNT = 183;
+constexpr int DEFAULT_BINDING_COUNT = 183;  // checked against the rows when compiled
 extern const std::array<DefaultBinding, DEFAULT_BINDING_COUNT> default_bindings;
 
 // The command table in ascending byte order of the names (checked when it is
 // compiled), without an end row.
-inline constexpr int command_count = 176;
+inline constexpr int command_count = 176;  // checked against the rows when compiled
 extern const std::array<CommandEntry, command_count> command_table;
 
 // The row a command is known by: the first in table order of its function.
 const CommandEntry& command_primary(const CommandEntry& row);
-// Runs a row: its flag checks, then its function; a row not built yet answers
+// Runs a row: its flag checks, then its function; a row without one answers
 // "[Command not available: NAME]".
 int run_command(const CommandEntry& row, int f, int n);
 

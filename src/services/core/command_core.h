@@ -6,6 +6,7 @@
 #pragma once
 #include <array>
 #include <bitset>
+#include <deque>
 #include <string>
 
 #include "services/core/bindings.h"
@@ -44,9 +45,15 @@ struct CoreState {
     int macro_cursor = 0;         // next slot to play or record
     int macro_end = 0;            // slot after the last recorded value
     int macro_repeat = 0;         // remaining playback passes
-    int pending_key = 0;          // key read by a pop-up and not used
-    bool pending_key_waiting = false;  // pending_key holds a key
-    int held_key = -1;            // typed while a macro played; read after playback (-1: none)
+    // Values read_key gives before the terminal's: first the handed_back ones (read
+    // and left by a pop-up or a key reader; not recorded again), then keys typed
+    // ahead during long work or pushed back to be read as typed (recorded when read,
+    // and while a macro plays, read after its end).
+    std::deque<int> key_queue;
+    size_t handed_back = 0;        // how many values at the front were handed back
+    int type_ahead_event = 0;      // values still to come of an event typed ahead
+    int type_ahead_flags = -1;     // that event's flags (-1: not read yet)
+    bool type_ahead_paste = false; // the keys typed ahead are inside a paste
     int lastkey = 0;              // $lastkey: last value read_key returned
     std::string key_text;         // UTF-8 mode: the bytes of the character of several
                                   //   bytes whose lead byte get_key last returned (empty

@@ -1,5 +1,6 @@
-// The three layers of key reading: raw values (keyboard macro playback and
-// recording, the pending pop-up key), decoded key codes, and prefixed command keys.
+// The three layers of key reading: raw values (the queue of keys handed back or
+// typed ahead, keyboard macro playback and recording), decoded key codes, and
+// prefixed command keys.
 #include <string>
 
 #include "services/editing/case_tables.h"
@@ -88,8 +89,7 @@ void read_paste() {
         if (playing && s.macro_mode != MACRO_PLAY) {
             // The abort key stopped the playback (or the macro ran out) inside the
             // paste: what it read is a key again, and the paste ends here.
-            s.pending_key = value;
-            s.pending_key_waiting = true;
+            unread_key(value);
             return;
         }
         if (value != 0) {
@@ -111,7 +111,7 @@ void read_paste() {
 // handed back, or input the terminal already has.
 bool value_waiting() {
     CoreState& s = core_state;
-    if (s.pending_key_waiting || s.held_key >= 0) return true;
+    if (!s.key_queue.empty()) return true;
     if (s.macro_mode == MACRO_PLAY) return s.macro_cursor < s.macro_end;
     return terminal().type_ahead();
 }
@@ -130,8 +130,7 @@ void read_character_rest(int lead) {
         std::string trial = text + static_cast<char>(value & 0xFF);
         trial.append(length - trial.size(), '\x80');
         if ((value & ~0xFF) != 0 || static_cast<size_t>(utf8_sequence_length(trial, 0)) != length) {
-            s.pending_key = value;
-            s.pending_key_waiting = true;
+            unread_key(value);
             break;
         }
         text += static_cast<char>(value);
@@ -139,25 +138,51 @@ void read_character_rest(int lead) {
     if (text.size() > 1) s.key_text = text;
 }
 
+// Whether a value typed ahead is the abort key itself, not a byte inside an event
+// (a mouse position, the letter of a special key) or a paste: the terminal's stream
+// is followed from one value to the next.
+bool typed_abort(int value, int abort_byte) {
+    CoreState& s = core_state;
+    value &= 0xFF;
+    int& left = s.type_ahead_event;  // values of an event still to come
+    if (left > 0) {
+        if (s.type_ahead_flags < 0) {
+            s.type_ahead_flags = value;
+            if (value & EVENT_MOUSE) left += 2;  // its position comes before the letter
+        }
+        if (--left == 0 && (s.type_ahead_flags & EVENT_SPEC)) {
+            if (value == PASTE_BEGIN) s.type_ahead_paste = true;
+            if (value == PASTE_END) s.type_ahead_paste = false;
+        }
+        return false;
+    }
+    if (value == 0) {
+        left = 2;  // the flags and the letter
+        s.type_ahead_flags = -1;
+        return false;
+    }
+    return !s.type_ahead_paste && value == abort_byte;
+}
+
 }  // namespace
 
 bool keyboard_interrupted() {
     CoreState& s = core_state;
-    if (s.pending_key_waiting || s.held_key >= 0) return false;
-    if (!terminal().type_ahead()) return false;
     int abort_byte = abort_key_byte();
     if (abort_byte < 0) return false;
-    if (s.macro_mode == MACRO_PLAY) {
-        // Playback goes on with its own values; a key typed meanwhile waits for its end.
+    // Everything typed meanwhile is read and queued in order, so the abort key is
+    // found behind other keys. While a macro plays, the queued keys wait for its end.
+    while (terminal().type_ahead()) {
         int c = terminal().get_char();
-        if (c == abort_byte) return true;
-        s.held_key = c;
-        return false;
+        if (typed_abort(c, abort_byte)) {
+            // The abort key wins: what was typed before it goes with the work.
+            s.key_queue.resize(s.handed_back);
+            s.type_ahead_event = 0;
+            s.type_ahead_paste = false;
+            return true;
+        }
+        s.key_queue.push_back(c);
     }
-    int c = read_key();
-    if (c == abort_byte) return true;
-    s.pending_key = c;
-    s.pending_key_waiting = true;
     return false;
 }
 
@@ -165,10 +190,11 @@ int read_key() {
     CoreState& s = core_state;
     // A key a pop-up read and left is handed back first and not recorded again: it
     // was recorded (or played) when the pop-up read it.
-    if (s.pending_key_waiting) {
-        s.pending_key_waiting = false;
-        s.lastkey = s.pending_key;
-        return s.pending_key;
+    if (s.handed_back > 0) {
+        --s.handed_back;
+        s.lastkey = s.key_queue.front();
+        s.key_queue.pop_front();
+        return s.lastkey;
     }
     if (s.macro_mode == MACRO_PLAY) {
         // A huge repeat count must stay stoppable: look for the abort key between passes
@@ -189,11 +215,14 @@ int read_key() {
         update_display(false);
     }
     int c;
-    if (s.held_key >= 0) {
-        c = s.held_key;
-        s.held_key = -1;
+    if (!s.key_queue.empty()) {
+        c = s.key_queue.front();
+        s.key_queue.pop_front();
     } else {
         c = terminal().get_char();
+        // Read past the type-ahead scan: the terminal sends an event whole, so this
+        // value is never inside one the scan began.
+        s.type_ahead_event = 0;
     }
     s.lastkey = c;
     if (s.macro_mode == MACRO_RECORD) {
@@ -210,8 +239,15 @@ int read_key() {
 }
 
 void unread_key(int key) {
-    core_state.pending_key = key;
-    core_state.pending_key_waiting = true;
+    CoreState& s = core_state;
+    s.key_queue.push_front(key);
+    ++s.handed_back;
+}
+
+void read_as_typed(std::string_view values) {
+    CoreState& s = core_state;
+    auto at = s.key_queue.begin() + static_cast<std::ptrdiff_t>(s.handed_back);
+    for (char c : values) at = s.key_queue.insert(at, static_cast<unsigned char>(c)) + 1;
 }
 
 int get_key() {

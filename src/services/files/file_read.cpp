@@ -17,6 +17,7 @@
 #include "services/files/input_wait.h"
 #include "services/files/recovery_files.h"
 #include "services/files/save_backup.h"
+#include "text/view.h"
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text/line_internal.h"
@@ -176,15 +177,7 @@ int read_file_into_buffer(const std::string& file_name, bool streams) {
     Line* first = buffer->header_line->next;
     buffer->dot_line = first;
     buffer->dot_offset = 0;
-    for (Window* w = window_list(); w; w = w->next) {
-        if (w->buffer != buffer) continue;
-        w->top_line = first;
-        w->dot_line = first;
-        w->dot_offset = 0;
-        w->mark_line.fill(nullptr);
-        w->mark_offset.fill(0);
-        w->flags |= WIN_REDRAW | WIN_MODELINE;
-    }
+    views_start_at(buffer, first);  // on every screen
     return result;
 }
 
@@ -218,9 +211,7 @@ int insert_file_at_dot(const std::string& file_name) {
     }
     window->dot_line = dot_line;
     window->dot_offset = 0;
-    for_each_window([&](Window* w) {
-        if (w->buffer == buffer) w->flags |= WIN_REDRAW | WIN_MODELINE;
-    });
+    for_each_view(buffer, [](View* v) { v->flags |= WIN_REDRAW | WIN_MODELINE; });
     buffer->dot_line = window->dot_line;
     buffer->dot_offset = window->dot_offset;
     buffer->mark_line = window->mark_line;

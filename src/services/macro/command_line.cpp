@@ -116,10 +116,6 @@ int run_macro_line(std::string_view text) {
         write_message("[No such function]");
         return FALSE;
     }
-    if (!macro_services.execute_procedure) {
-        write_message("[Procedures can not run yet]");
-        return FALSE;
-    }
     return run_with_line_arguments([&] {
         int result = TRUE;
         for (int i = 0; i < n && result == TRUE; ++i)

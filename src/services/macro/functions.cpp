@@ -244,22 +244,16 @@ std::string fn_mkline(const Args& a) {
 
 // ---- other subsystems, through macro_services
 std::string fn_abbrev(const Args& a) {
-    if (!macro_services.abbreviation) return {};
     return macro_services.abbreviation(a[0]).value_or(std::string());
 }
 std::string fn_group(const Args& a) {
     int32_t group = num(a[0]);
     if (group < 0 || group > 9) return error();
-    if (!macro_services.match_group) return {};  // no match has been made
     return macro_services.match_group(group).value_or(std::string());
 }
 std::string fn_call(const Args& a) {
     Buffer* procedure = find_buffer("[" + a[0] + "]", false, 0);
     if (!procedure) return error();
-    if (!macro_services.execute_procedure) {
-        write_message("[Procedures can not run yet]");
-        return error();
-    }
     macro_services.execute_procedure(procedure);  // $rval whatever the status
     return macro_state.rval;
 }

@@ -1,4 +1,5 @@
-// Long counted work stops at the abort key typed meanwhile; other type-ahead is kept.
+// Long counted work stops at the abort key typed meanwhile, even behind other keys,
+// which it drops; type-ahead without it is kept in order.
 #include <string>
 
 #include "services/core/command_core.h"
@@ -89,6 +90,30 @@ TEST_F(Interrupt, OtherTypeAheadIsKeptInOrder) {
     EXPECT_EQ(text.substr(text.size() - 3), "yz\n");
 }
 
+// The abort key is found behind other keys typed during the work, which it drops;
+// keys typed after it are read as usual.
+TEST_F(Interrupt, AbortKeyBehindTypeAheadStillStops) {
+    const char* cases[] = {"^U 1 0 0 0 0 0 x y ^G z", "^U 1 0 0 0 0 0 x y ^M ^X = ^G z",
+                           "^U 1 0 0 0 0 0 x M-< ^G z"};
+    for (const char* keys : cases) {
+        set_current_text("");
+        type_keys(keys);
+        std::string text = current_text();
+        EXPECT_LT(text.size(), 100000u) << keys;  // stopped, not run to its end
+        ASSERT_GE(text.size(), 3u) << keys;
+        EXPECT_EQ(text.substr(text.size() - 3), "xz\n") << keys;
+        EXPECT_EQ(text.find_first_not_of("x"), text.size() - 2) << keys;
+    }
+}
+
+// A byte of the abort key inside a paste typed meanwhile is text, not the abort key.
+TEST_F(Interrupt, AbortByteInsideATypedAheadPasteIsText) {
+    const std::string begin("\0\x08(", 3), end("\0\x08)", 3);
+    set_current_text("");
+    type_bytes("\x15" "100000" "x" + begin + "a\x07" "b" + end);
+    EXPECT_EQ(current_text(), std::string(100000, 'x') + "a\x07" "b\n");
+}
+
 TEST_F(Interrupt, AbortKeyStopsAMacroPlayedManyTimes) {
     type_keys("^X ( a ^X ) ^U 9 9 9 9 9 9 9 9 9 ^X E ^G");
     EXPECT_EQ(current_text(), "aa\n");
@@ -101,7 +126,7 @@ TEST_F(Interrupt, AbortKeyStopsAMacroPlayedManyTimes) {
 TEST_F(Interrupt, KeyTypedDuringPlaybackComesAfterIt) {
     type_keys("^X ( a ^X ) ^U 3 ^X E z");
     EXPECT_EQ(current_text(), "aaaaz\n");
-    EXPECT_EQ(core_state.held_key, -1);
+    EXPECT_TRUE(core_state.key_queue.empty());
 }
 
 }  // namespace

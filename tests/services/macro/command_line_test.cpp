@@ -6,7 +6,7 @@
 #include "ground/message.h"
 #include "display/window.h"
 #include "services/macro/command_line.h"
-#include "services/macro/macro_services.h"
+#include "text/line.h"
 #include "services/macro/variables.h"
 #include "services/prompts/prompt_keys.h"
 #include "support/editor_fixture.h"
@@ -18,16 +18,13 @@ class MacroCommandLineTest : public EditorFixture {
 protected:
     void SetUp() override {
         EditorFixture::SetUp();
-        saved_services = macro_services;
         set_current_text("abcdefghij\nsecond\n");
         force_erase_message();
     }
-    void TearDown() override { macro_services = saved_services; }
     int dot_offset() const { return window_state.current_window->dot_offset; }
     void set(std::string name, std::string_view value) {
         assign_variable(find_variable(name, SCOPE_GLOBAL), value);
     }
-    MacroServices saved_services;
 };
 
 TEST_F(MacroCommandLineTest, CountsComeFromNumbersVariablesAndFunctions) {
@@ -89,39 +86,36 @@ TEST_F(MacroCommandLineTest, SkippedLinesDoNothing) {
     EXPECT_EQ(dot_offset(), 0);
 }
 
-int procedure_runs = 0;
-int procedure_status = TRUE;
-
+// A procedure run by the interpreter the editor is wired to.
 TEST_F(MacroCommandLineTest, ProceduresRunCountTimesUntilOneFails) {
     find_buffer("[proc]", true, BF_INVISIBLE);
     EXPECT_EQ(run_macro_line("proc"), TRUE);  // an empty procedure runs to its end
     EXPECT_EQ(message_line(), "");
 
-    // Each run runs a line of its own; the calling line is intact afterwards.
-    macro_services.execute_procedure = [](Buffer*) {
-        ++procedure_runs;
-        run_macro_line("forward-character");
-        return procedure_status;
-    };
+    // Each run counts itself and runs a line of its own; the calling line is intact
+    // afterwards.
+    Buffer* step = find_buffer("[step]", true, BF_INVISIBLE);
+    ASSERT_EQ(append_line(step, "set %runs &add %runs 1"), TRUE);
+    ASSERT_EQ(append_line(step, "forward-character"), TRUE);
     struct Case {
         const char* line;
+        bool at_end;  // the dot starts one character before the end, not at the start
         int status;
-        int runs;
+        const char* runs;
     };
     const Case cases[] = {
-        {"proc", TRUE, 1}, {"2 proc", TRUE, 2}, {"0 proc", TRUE, 0},
+        {"step", false, TRUE, "1"}, {"2 step", false, TRUE, "2"}, {"0 step", false, TRUE, "0"},
+        {"3 step", true, FALSE, "2"},  // the second run fails at the end: no third
     };
     for (const Case& c : cases) {
-        procedure_runs = 0;
+        set_current_text("abcdefghij\nsecond\n");
+        if (c.at_end) run_macro_line("end-of-file");
+        if (c.at_end) run_macro_line("backward-character");
+        set("%runs", "0");
         EXPECT_EQ(run_macro_line(c.line), c.status) << c.line;
-        EXPECT_EQ(procedure_runs, c.runs) << c.line;
+        EXPECT_EQ(user_variable_value("runs"), c.runs) << c.line;
     }
-    procedure_status = FALSE;
-    procedure_runs = 0;
-    EXPECT_EQ(run_macro_line("3 proc"), FALSE);
-    EXPECT_EQ(procedure_runs, 1);
     EXPECT_EQ(macro_state.status, FALSE);
-    procedure_status = TRUE;
 }
 
 TEST_F(MacroCommandLineTest, NestedLinesLeaveTheOuterLineWhereItWas) {

@@ -11,11 +11,12 @@
 #include "services/macro/expression.h"
 #include "services/macro/functions.h"
 #include "services/macro/macro_helpers.h"
-#include "services/macro/macro_services.h"
+#include "commands/extras/abbreviations.h"
 #include "services/macro/variables.h"
 #include "services/prompts/prompt_keys.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
+#include "text/line.h"
 
 namespace {
 
@@ -240,36 +241,28 @@ TEST_F(MacroFunctionsTest, RandomNumbersFollowTheMinimalStandardGenerator) {
     }
 }
 
-TEST_F(MacroFunctionsTest, ServicesNotBuiltGiveTheirFailureValues) {
+// What the functions ask of the floors above, through the editor's own wiring: the
+// failure values while nothing is there, then what the subsystems hold.
+TEST_F(MacroFunctionsTest, ServicesGiveTheirFailureValuesWhileNothingIsThere) {
     expect_rows({
         {"&group 10", "ERROR"}, {"&group -1", "ERROR"}, {"&group 0", ""}, {"&group 9", ""},
         {"&abbrev xyz", ""},    {"&call nosuch", "ERROR"},
     });
-    // The interpreter is built: an empty procedure runs and leaves $rval as it was.
+    // An empty procedure runs and leaves $rval as it was.
     find_buffer("[proc]", true, BF_INVISIBLE);
     auto [value, message] = value_and_message("&call proc");
     EXPECT_EQ(value, "0");
     EXPECT_EQ(message, "");
 }
 
-TEST_F(MacroFunctionsTest, ServicesAreUsedOnceSet) {
-    MacroServices saved = macro_services;
-    macro_services.match_group = [](int group) -> std::optional<std::string> {
-        if (group == 2) return std::nullopt;
-        return "g" + std::to_string(group);
-    };
-    macro_services.abbreviation = [](std::string_view name) -> std::optional<std::string> {
-        if (name == "ab") return std::string("abbreviation");
-        return std::nullopt;
-    };
-    macro_services.execute_procedure = [](Buffer*) {
-        macro_state.rval = std::string(1, '5');  // (assigning "5" trips a false -Wrestrict in GCC 12)
-        return FALSE;  // $rval is given whatever the status
-    };
-    find_buffer("[proc]", true, BF_INVISIBLE);
-    expect_rows({{"&group 1", "g1"}, {"&group 2", ""}, {"&abbrev ab", "abbreviation"},
-                 {"&abbrev zz", ""}, {"&call proc", "5"}, {"&call nosuch", "ERROR"}});
-    macro_services = saved;
+TEST_F(MacroFunctionsTest, ServicesAnswerWhatTheSubsystemsHold) {
+    ASSERT_EQ(abbrev_add("ab", "abbreviation"), TRUE);
+    Buffer* procedure = find_buffer("[five]", true, BF_INVISIBLE);
+    ASSERT_EQ(append_line(procedure, "!return 5"), TRUE);
+    set_current_text("xabbbcx\n");
+    type_keys("M-^X a d d - m o d e SPC M A G I C RET M-^X s e a r c h - f o r w a r d SPC a \\ ( b * \\ ) c RET");
+    expect_rows({{"&group 1", "bbb"}, {"&group 0", "abbbc"}, {"&group 2", ""}, {"&abbrev ab", "abbreviation"},
+                 {"&abbrev zz", ""}, {"&call five", "5"}, {"&call nosuch", "ERROR"}});
 }
 
 TEST_F(MacroFunctionsTest, EnvironmentFilesAndBindings) {
