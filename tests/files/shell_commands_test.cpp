@@ -219,6 +219,31 @@ TEST_F(ShellCommandsTest, PipeCommandShowsTheOutputInTheCommandBuffer) {
     expect_no_temporary_files();
 }
 
+TEST_F(ShellCommandsTest, TheAbortKeyStopsTakingInALongOutput) {
+    // The abort key typed ahead is seen while the lines go in: pipe-command keeps
+    // what came so far and says so, filter-buffer puts the old text back.
+    set_current_text(numbered_lines(50000));
+    Buffer* mine = buffer();
+    count_script_as_type_ahead();
+    type_keys("^X@\n\"seq 1 200000\"\nRET ^G");
+    Buffer* command = buffer();
+    ASSERT_EQ(command->name, "command");
+    EXPECT_TRUE(message().starts_with("[Output: ")) << message();
+    EXPECT_TRUE(message().ends_with(" lines, interrupted]")) << message();
+    EXPECT_LT(buffer_text(command).size(), std::string("200000\n").size() * 200000 / 2);
+    EXPECT_TRUE(buffer_text(command).starts_with("1\n2\n3\n"));
+    EXPECT_TRUE(command->flags & BF_TRUNCATED);
+
+    ASSERT_EQ(run("next-window"), TRUE);
+    ASSERT_EQ(buffer(), mine);
+    std::string before = current_text();
+    count_script_as_type_ahead();
+    type_keys("^X#\n\"sort -r\"\nRET ^G");
+    EXPECT_EQ(message(), "[Aborted]");
+    EXPECT_EQ(current_text(), before);
+    expect_no_temporary_files();
+}
+
 TEST_F(ShellCommandsTest, PipeCommandAsksBeforeEditsInTheCommandBufferGo) {
     ASSERT_EQ(run("pipe-command", {"echo first"}), TRUE);
     buffer()->modes &= ~MD_VIEW;
