@@ -4,6 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 #include "commands/editing_commands.h"
 #include "core/status.h"
 #include "files/file_test_support.h"
