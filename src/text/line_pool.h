@@ -1,11 +1,12 @@
 // Storage for line records. Most lines are short and a large file has millions of
 // them, so every block comes from one address range reserved at the first use and
 // committed in 2 MB chunks, each past the first filled in by one call (as a huge
-// page while the kernel has one free); lines link by 32-bit offsets into it. Blocks are multiples of 4 bytes: small ones in classes of
-// 4-byte steps, larger ones in classes of eighths of a power of two, each class with
-// its free list; the pages of a large freed block go back to the kernel. The range
-// is kept for reuse, never given back, so the pool is no part of the editor record:
-// it outlives a reset of the editor.
+// page while the kernel has one free); lines link by 32-bit offsets into it. Blocks
+// are multiples of 4 bytes: small ones in classes of 4-byte steps, larger ones in
+// classes of eighths of a power of two, each class with its free list; the pages of
+// a large freed block go back to the kernel. The range is kept for reuse, never
+// given back, so the pool is no part of the editor record: it outlives a reset of
+// the editor.
 #pragma once
 #include <cstddef>
 
