@@ -242,6 +242,9 @@ int cmd_pipe_command(int, int) {
         write_message("[Cannot read the output: %s]", lines.problem);
         return FALSE;
     }
+    // A line that could not be stored has said why ("%Out of memory"); the lines
+    // before it stay, marked incomplete.
+    if (filled == FALSE) return FALSE;
     std::string outcome = child_outcome_text(result);
     if (filled == ABORT) outcome = "interrupted";
     write_message("[Output: %D line%s%s%s]", count, count == 1 ? "" : "s", outcome.empty() ? "" : ", ", outcome);

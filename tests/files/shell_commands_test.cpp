@@ -22,6 +22,7 @@
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
 #include "text/line.h"
+#include "text/line_pool.h"
 
 namespace {
 
@@ -241,6 +242,19 @@ TEST_F(ShellCommandsTest, TheAbortKeyStopsTakingInALongOutput) {
     type_keys("^X#\n\"sort -r\"\nRET ^G");
     EXPECT_EQ(message(), "[Aborted]");
     EXPECT_EQ(current_text(), before);
+    expect_no_temporary_files();
+}
+
+TEST_F(ShellCommandsTest, PipeCommandOutOfMemoryKeepsTheLinesBeforeAndSaysWhy) {
+    line_pool_limit_room(4096);
+    int status = run("pipe-command", {"seq 1 100000"});
+    line_pool_limit_room(SIZE_MAX);
+    EXPECT_EQ(status, FALSE);
+    EXPECT_EQ(message(), "%Out of memory");
+    Buffer* command = find_buffer("command", false, 0);
+    ASSERT_NE(command, nullptr);
+    EXPECT_TRUE(buffer_text(command).starts_with("1\n2\n3\n"));
+    EXPECT_TRUE(command->flags & BF_TRUNCATED);
     expect_no_temporary_files();
 }
 
