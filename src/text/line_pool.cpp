@@ -1,18 +1,15 @@
 // The line pool: bump allocation through one reserved range, per-class free lists.
 #include "text/line_pool.h"
 
-#include <pthread.h>
-#include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <system_error>
-#include <thread>
 
 #include "text/buffer.h"
 #include "text/line.h"
@@ -47,6 +44,10 @@ constexpr std::size_t LARGE_MAX_BYTES = std::size_t{1} << LARGE_LAST_POWER;
 constexpr std::size_t LARGE_CLASSES = (LARGE_LAST_POWER - LARGE_FIRST_POWER) << LARGE_SPLIT_BITS;
 constexpr std::size_t CHUNK_BYTES = std::size_t{2} << 20;  // one huge page
 constexpr std::size_t PAGE_BYTES = 4096;
+// A huge page that takes longer was made by compacting memory, not found free.
+constexpr double SLOW_HUGE_PAGE_US = 1000;
+// Chunks of small pages after that (256 MB), before huge pages are tried again.
+constexpr int SMALL_PAGE_CHUNKS = 128;
 // Freed blocks at least this large give their pages back to the kernel.
 constexpr std::size_t RETURN_PAGES_BYTES = 64 * 1024;
 // A link has 32 bits of 4-byte units; less than a minimum is not worth having.
@@ -71,6 +72,8 @@ struct Pool {
     // Why the last attempt found no block: the range has no room (only blocks of the
     // range could help), or the system would not commit memory to it.
     bool short_of_room = false;
+    // Chunks still to be filled with small pages after a huge page came slowly.
+    int small_pages_left = 0;
 };
 Pool pool;
 
@@ -139,14 +142,36 @@ bool reserve() {
         pool.bytes = want;
         pool.top = pool.base + STEP;  // offset 0 stands for no line
         pool.committed = pool.base;
-        // A hint (small pages do as well), from the second chunk on: a small file's
-        // lines should not cost a whole huge page, zeroed, at start-up.
-        madvise(pool.base + CHUNK_BYTES, want - CHUNK_BYTES, MADV_HUGEPAGE);
+        // Small pages unless a chunk asks for a huge one (fill_chunk).
+        madvise(pool.base, want, MADV_NOHUGEPAGE);
         line_range_base = pool.base;
         return true;
     }
     pool.refused = true;
     return false;
+}
+
+double now_us() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// Fills in a fresh chunk's pages in one call instead of a fault for each, as one
+// huge page while the kernel has them at hand. When it has none, the usual setting
+// makes it compact memory for one: about 4.5 ms a chunk here, against 0.6 ms for
+// 512 small pages and 0.05 for a free huge page. So one slow chunk turns huge pages
+// off for a while (the same file read in 15 ms one time and 85 the next before).
+void fill_chunk(char* chunk) {
+    if (pool.small_pages_left > 0) {
+        pool.small_pages_left--;
+        madvise(chunk, CHUNK_BYTES, MADV_POPULATE_WRITE);
+        return;
+    }
+    double start = now_us();
+    madvise(chunk, CHUNK_BYTES, MADV_HUGEPAGE);
+    madvise(chunk, CHUNK_BYTES, MADV_POPULATE_WRITE);
+    if (now_us() - start > SLOW_HUGE_PAGE_US) pool.small_pages_left = SMALL_PAGE_CHUNKS;
 }
 
 // Makes the range up to `end` readable and writable, a chunk at a time.
@@ -157,6 +182,10 @@ bool commit(char* end) {
     char* new_end = pool.base + upto;
     std::size_t grow = static_cast<std::size_t>(new_end - pool.committed);
     if (mprotect(pool.committed, grow, PROT_READ | PROT_WRITE) != 0) return false;
+    // The first chunk is left to faults: a small file should not cost 2 MB of
+    // zeroed pages at start-up. Past it the lines come by the million.
+    for (char* chunk = std::max(pool.committed, pool.base + CHUNK_BYTES); chunk < new_end; chunk += CHUNK_BYTES)
+        fill_chunk(chunk);
     poison(pool.committed, grow);
     pool.committed = new_end;
     return true;
@@ -284,34 +313,3 @@ void line_pool_extend(void* block, std::size_t bytes) { unpoison(block, bytes); 
 LinePoolRange line_pool_range() { return {pool.base, pool.bytes}; }
 
 void line_pool_limit_room(std::size_t bytes) { pool.room = bytes; }
-
-void line_pool_expect(std::size_t bytes) {
-    if (!reserve()) return;
-    std::size_t left = static_cast<std::size_t>(pool.base + pool.bytes - pool.top);
-    char* end = pool.top + std::min(bytes, left);
-    auto chunk_of = [](const char* at) {
-        return pool.base + (static_cast<std::size_t>(at - pool.base) & ~(CHUNK_BYTES - 1));
-    };
-    // Whole chunks past the one in use; the last, partly used one is left to faults.
-    char* from = chunk_of(pool.top) + CHUNK_BYTES;
-    char* to = chunk_of(end);
-    if (to <= from || !commit(to)) return;
-    // The kernel zeroes every page it gives: on another core, that work is done while
-    // this one reads. The thread touches no memory itself (the kernel fills the page
-    // tables), so the pool is never shared; a chunk reached first is faulted in here.
-    // The thread starts with every signal blocked, so the editor's handlers always
-    // run on the editor's own thread.
-    sigset_t all, before;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &before);
-    try {
-        std::thread([from, to] {
-            for (char* at = from; at < to; at += CHUNK_BYTES) {
-                if (madvise(at, CHUNK_BYTES, MADV_POPULATE_WRITE) != 0) return;
-            }
-        }).detach();
-    } catch (const std::system_error&) {
-        // No thread: the pages come one fault at a time, as without the hint.
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-}

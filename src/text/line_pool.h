@@ -1,11 +1,12 @@
 // Storage for line records. Most lines are short and a large file has millions of
 // them, so every block comes from one address range reserved at the first use and
-// committed in 2 MB chunks (huge pages where the kernel grants them); lines link by
-// 32-bit offsets into it. Blocks are multiples of 4 bytes: small ones in classes of
-// 4-byte steps, larger ones in classes of eighths of a power of two, each class with
-// its free list; the pages of a large freed block go back to the kernel. The range
-// is kept for reuse, never given back, so the pool is no part of the editor record:
-// it outlives a reset of the editor.
+// committed in 2 MB chunks, each past the first filled in by one call (as a huge
+// page while the kernel has one free); lines link by 32-bit offsets into it. Blocks
+// are multiples of 4 bytes: small ones in classes of 4-byte steps, larger ones in
+// classes of eighths of a power of two, each class with its free list; the pages of
+// a large freed block go back to the kernel. The range is kept for reuse, never
+// given back, so the pool is no part of the editor record: it outlives a reset of
+// the editor.
 #pragma once
 #include <cstddef>
 
@@ -24,10 +25,6 @@ std::size_t line_pool_block_bytes(std::size_t bytes);
 // The first `bytes` of a block, up to its line_pool_block_bytes, become usable: a
 // block may grow into its rounding.
 void line_pool_extend(void* block, std::size_t bytes);
-
-// A hint before `bytes` of lines are allocated one after another (a large file is
-// read): the pages they will take are filled in beforehand, in parallel.
-void line_pool_expect(std::size_t bytes);
 
 // The reserved range (base nullptr before the first block or when none was granted).
 struct LinePoolRange {

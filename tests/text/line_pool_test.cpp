@@ -64,10 +64,8 @@ TEST_F(LinePoolTest, MixedSizesAcrossThePoolLimitKeepTheirText) {
     }
 }
 
-TEST_F(LinePoolTest, PreparedMemoryServesLinesAsAnyOther) {
-    // The pages are filled in by another thread while these lines are written.
-    line_pool_expect(std::size_t{24} << 20);
-    line_pool_expect(SIZE_MAX);  // more than the range holds: a hint, nothing breaks
+TEST_F(LinePoolTest, LinesAcrossManyChunksKeepTheirText) {
+    // Chunks after the first are filled in ahead, in one call each.
     std::vector<Line*> lines;
     for (int i = 0; i < 300000; ++i) {
         Line* line = line_alloc_capacity(40 + i % 50);
@@ -81,7 +79,6 @@ TEST_F(LinePoolTest, PreparedMemoryServesLinesAsAnyOther) {
     }
     // The test hook still limits what is handed out.
     line_pool_limit_room(0);
-    line_pool_expect(std::size_t{8} << 20);
     EXPECT_EQ(line_alloc_capacity(static_cast<int32_t>(LINE_POOL_MAX_BYTES) * 3), nullptr);
     line_pool_limit_room(SIZE_MAX);
 }

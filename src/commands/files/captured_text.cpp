@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "ground/status.h"
 #include "text/buffer.h"
@@ -18,6 +19,12 @@
 namespace {
 
 constexpr size_t BLOCK = 64 * 1024;
+// Captured output is read in blocks of this size, page-aligned (the kernel copies
+// faster into a page-aligned buffer than into one a few bytes off).
+constexpr size_t READ_BLOCK = 128 * 1024;
+constexpr size_t READ_ALIGN = 4096;
+// How often a long replacement looks at the keyboard.
+constexpr long ABORT_CHECK_LINES = 4096;
 
 bool write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -75,31 +82,82 @@ std::string read_whole_file(int fd, std::string& bytes) {
     }
 }
 
-std::vector<std::string_view> split_lines(std::string_view bytes) {
-    std::vector<std::string_view> lines;
-    while (!bytes.empty()) {
-        size_t end = bytes.find('\n');
-        if (end == std::string_view::npos) {
-            lines.push_back(bytes);
-            break;
-        }
-        lines.push_back(bytes.substr(0, end));
-        bytes.remove_prefix(end + 1);
+CapturedLines::CapturedLines(int descriptor)
+    : fd(descriptor), block(static_cast<char*>(::operator new(READ_BLOCK, std::align_val_t{READ_ALIGN}))) {
+    if (lseek(fd, 0, SEEK_SET) < 0) {
+        problem = std::strerror(errno);
+        ended = true;
     }
-    return lines;
 }
 
-bool buffer_holds_lines(const Buffer* buffer, const std::vector<std::string_view>& lines) {
+CapturedLines::~CapturedLines() { ::operator delete(block, std::align_val_t{READ_ALIGN}); }
+
+namespace {
+
+// The next block into lines.block; false at the end or on an error.
+bool refill(CapturedLines& lines) {
+    lines.pos = lines.end = 0;
+    if (lines.ended) return false;
+    for (;;) {
+        ssize_t n = ::read(lines.fd, lines.block, READ_BLOCK);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n < 0) lines.problem = std::strerror(errno);
+            lines.ended = true;
+            return false;
+        }
+        lines.end = static_cast<size_t>(n);
+        return true;
+    }
+}
+
+}  // namespace
+
+bool next_captured_line(CapturedLines& lines, std::string_view& line) {
+    // The common case: the whole line lies in the block.
+    if (lines.pos < lines.end) {
+        const char* from = lines.block + lines.pos;
+        const void* feed = std::memchr(from, '\n', lines.end - lines.pos);
+        if (feed) {
+            size_t n = static_cast<size_t>(static_cast<const char*>(feed) - from);
+            lines.pos += n + 1;
+            line = {from, n};
+            lines.count++;
+            return true;
+        }
+    }
+    lines.carry.assign(lines.block + lines.pos, lines.end - lines.pos);
+    while (refill(lines)) {
+        const void* feed = std::memchr(lines.block, '\n', lines.end);
+        size_t n = feed ? static_cast<size_t>(static_cast<const char*>(feed) - lines.block) : lines.end;
+        lines.carry.append(lines.block, n);
+        if (feed) {
+            lines.pos = n + 1;
+            line = lines.carry;
+            lines.count++;
+            return true;
+        }
+    }
+    // The end: a last line without its line feed is a line too, unless the reading
+    // failed (the caller says so and stops).
+    if (lines.carry.empty() || !lines.problem.empty()) return false;
+    line = lines.carry;
+    lines.count++;
+    return true;
+}
+
+bool buffer_holds_lines(const Buffer* buffer, CapturedLines& lines) {
     const Line* header = buffer->header_line;
     const Line* line = header->next;
-    for (std::string_view text : lines) {
+    std::string_view text;
+    while (next_captured_line(lines, text)) {
         if (line == header || line->view() != text) return false;
         line = line->next;
     }
-    return line == header;
+    return line == header && lines.problem.empty();
 }
 
-int replace_buffer_text(const std::vector<std::string_view>& lines) {
+int replace_buffer_text(CapturedLines& lines, bool (*abort_requested)()) {
     Buffer* b = text_state.current_buffer;
     View* view = text_state.current_view;
     if (!b || !view) return FALSE;
@@ -112,14 +170,21 @@ int replace_buffer_text(const std::vector<std::string_view>& lines) {
     view->dot_line = header->next;
     view->dot_offset = 0;
     int status = delete_chars(count, false);
-    for (size_t i = 0; status == TRUE && i < lines.size(); ++i) {
+    std::string_view text;
+    long i = 0;
+    for (; status == TRUE && next_captured_line(lines, text); ++i) {
+        // Between lines: the one before has no line break yet.
+        if (i > 0) status = insert_newline();
         // The bytes go in as they are: a CR in the output is a byte, not a line break.
-        if (!lines[i].empty()) status = line_insert_bytes(lines[i]);
-        // A line break at the end of the buffer makes an empty line there: the last
-        // line, when it is empty, needs one too.
-        bool last = i + 1 == lines.size();
-        if (status == TRUE && (!last || view->dot_line == header)) status = insert_newline();
+        if (status == TRUE && !text.empty()) status = line_insert_bytes(text);
+        if (status == TRUE && abort_requested && i % ABORT_CHECK_LINES == ABORT_CHECK_LINES - 1 &&
+            abort_requested())
+            status = ABORT;
     }
+    if (status == TRUE && !lines.problem.empty()) status = FALSE;
+    // A line break at the end of the buffer makes an empty line there: the last line,
+    // when it is empty, needs one too.
+    if (status == TRUE && i > 0 && view->dot_line == header) status = insert_newline();
     if (status != TRUE && text_state.undoflag) {
         while (b->undo_list && b->undo_list->kind != UNDO_CMND)
             if (undo_one() != TRUE) break;

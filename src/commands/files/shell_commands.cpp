@@ -15,6 +15,7 @@
 
 #include "services/core/command_core.h"
 #include "services/core/editor_buffers.h"
+#include "services/core/key_input.h"
 #include "services/core/path_search.h"
 #include "ground/message.h"
 #include "display/window.h"
@@ -67,10 +68,9 @@ void report_outcome(const ChildResult& result) {
 
 // The first line of what a failed command wrote to its standard error.
 std::string first_error_line(int fd) {
-    std::string bytes;
-    if (!read_whole_file(fd, bytes).empty()) return {};
-    std::vector<std::string_view> lines = split_lines(bytes);
-    for (std::string_view line : lines) {
+    CapturedLines lines(fd);
+    std::string_view line;
+    while (next_captured_line(lines, line)) {
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
         if (line.empty()) continue;
         return std::string(line.substr(0, ERROR_TEXT_MAX));
@@ -99,21 +99,37 @@ Window* window_showing(const Buffer* b) {
     return nullptr;
 }
 
-// The buffer "command" holds `lines` and no file, in VIEW mode, unchanged.
-int fill_command_buffer(Buffer* command, const std::vector<std::string_view>& lines) {
+// The buffer "command" gets the captured lines and no file, in VIEW mode,
+// unchanged; `count` tells how many went in. FALSE when a line could not be
+// stored or read (the reading's problem said), ABORT when the abort key stopped
+// it; either way the buffer is marked as incomplete.
+int fill_command_buffer(Buffer* command, CapturedLines& lines, long long& count) {
     buffer_discard_text(command);
     command->file_name.clear();
     command->file_identity_name.clear();
     command->file_size = -1;
     command->flags &= ~(BF_CHANGED | BF_TRUNCATED | BF_INVISIBLE);
     command->modes |= MD_VIEW;
-    for (std::string_view line : lines)
-        if (append_line(command, line) != TRUE) return FALSE;
+    int status = TRUE;
+    count = 0;
+    std::string_view line;
+    while (next_captured_line(lines, line)) {
+        if (append_line(command, line) != TRUE) {
+            status = FALSE;
+            break;
+        }
+        if (++count % INTERRUPT_STEPS == 0 && keyboard_interrupted()) {
+            status = ABORT;
+            break;
+        }
+    }
+    if (status == TRUE && !lines.problem.empty()) status = FALSE;
+    if (status != TRUE) command->flags |= BF_TRUNCATED;
     Line* first = command->header_line->next;
     command->dot_line = first;
     command->dot_offset = 0;
     views_start_at(command, first);
-    return TRUE;
+    return status;
 }
 
 }  // namespace
@@ -197,19 +213,15 @@ int cmd_pipe_command(int, int) {
         report_outcome(result);
         return FALSE;
     }
-    std::string bytes;
-    std::string problem = read_whole_file(output.fd.fd, bytes);
-    if (!problem.empty()) {
-        write_message("[Cannot read the output: %s]", problem);
-        return FALSE;
-    }
-    std::vector<std::string_view> lines = split_lines(bytes);
     command = find_buffer(COMMAND_BUFFER_NAME, true, 0);
     if (!command) {
         write_message("Cannot create buffer");
         return FALSE;
     }
-    if (fill_command_buffer(command, lines) != TRUE) return FALSE;
+    // Line by line from the file: the output is never held twice.
+    CapturedLines lines(output.fd.fd);
+    long long count = 0;
+    int filled = fill_command_buffer(command, lines, count);
     if (Window* shown = window_showing(command)) {
         select_window(shown);
     } else {
@@ -219,10 +231,17 @@ int cmd_pipe_command(int, int) {
         if (status != TRUE) return status;
     }
     for (Window* w = window_list(); w; w = w->next) w->flags |= WIN_MODELINE;
+    if (!lines.problem.empty()) {
+        write_message("[Cannot read the output: %s]", lines.problem);
+        return FALSE;
+    }
+    // A line that could not be stored has said why ("%Out of memory"); the lines
+    // before it stay, marked incomplete.
+    if (filled == FALSE) return FALSE;
     std::string outcome = child_outcome_text(result);
-    long long count = static_cast<long long>(lines.size());
+    if (filled == ABORT) outcome = "interrupted";
     write_message("[Output: %D line%s%s%s]", count, count == 1 ? "" : "s", outcome.empty() ? "" : ", ", outcome);
-    return TRUE;
+    return filled;
 }
 
 int cmd_filter_buffer(int, int) {
@@ -259,22 +278,27 @@ int cmd_filter_buffer(int, int) {
         write_message("[Execution failed: %s%s%s]", child_outcome_text(result), said.empty() ? "" : ": ", said);
         return FALSE;
     }
-    std::string bytes;
-    problem = read_whole_file(output.fd.fd, bytes);
-    if (!problem.empty()) {
-        write_message("[Execution failed: cannot read the output: %s]", problem);
+    // The output is read from its file line by line, twice when it differs: once
+    // to compare (which mostly stops at the first line), once to take it in.
+    CapturedLines same(output.fd.fd);
+    bool unchanged = buffer_holds_lines(buffer, same);
+    if (!same.problem.empty()) {
+        write_message("[Execution failed: cannot read the output: %s]", same.problem);
         return FALSE;
     }
-    std::vector<std::string_view> lines = split_lines(bytes);
-    long long count = static_cast<long long>(lines.size());
-    if (!buffer_holds_lines(buffer, lines)) {
+    long long count = same.count;
+    if (!unchanged) {
         // Without undo the old text would be gone for good: ask first.
         if (!text_state.undoflag && (buffer->flags & BF_CHANGED)) {
             status = prompt_yes_no("Discard changes");
             if (status != TRUE) return status;
         }
-        status = replace_buffer_text(lines);
+        CapturedLines lines(output.fd.fd);
+        status = replace_buffer_text(lines, keyboard_interrupted);
+        if (status == ABORT) return cmd_abort_command(FALSE, 1);
+        if (!lines.problem.empty()) write_message("[Execution failed: cannot read the output: %s]", lines.problem);
         if (status != TRUE) return status;
+        count = lines.count;
         buffer->flags |= BF_CHANGED;
         flag_mode_lines();
     }

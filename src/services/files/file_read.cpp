@@ -21,7 +21,6 @@
 #include "text/buffer.h"
 #include "text/line.h"
 #include "text/line_internal.h"
-#include "text/line_pool.h"
 #include "text/undo.h"
 
 namespace {
@@ -31,8 +30,6 @@ struct ReadResult {
     int64_t count = 0;             // lines read
 };
 
-// Files from this size on have the memory of their lines prepared while they are read.
-constexpr int64_t PREPARE_READ_BYTES = int64_t{8} << 20;
 // Read in a few milliseconds: "[Reading file]" is not worth a write of its own.
 constexpr int64_t QUIET_READ_BYTES = int64_t{1} << 20;
 
@@ -158,8 +155,6 @@ int read_file_into_buffer(const std::string& file_name, bool streams) {
         // next flush (at start-up, with the first screen, instead of clearing it twice).
         MessageFlushHold hold(opened.size < QUIET_READ_BYTES);
         write_message("[Reading file]");
-        // Its lines take at least its size (every line costs more than its line end).
-        if (opened.size >= PREPARE_READ_BYTES) line_pool_expect(static_cast<size_t>(opened.size));
         ReadResult read = read_lines_before(buffer, buffer->header_line);
         file_close();
         buffer->crlf = file_state.read_crlf;

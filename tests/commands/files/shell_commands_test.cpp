@@ -22,6 +22,7 @@
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
 #include "text/line.h"
+#include "text/line_pool.h"
 
 namespace {
 
@@ -216,6 +217,44 @@ TEST_F(ShellCommandsTest, PipeCommandShowsTheOutputInTheCommandBuffer) {
     EXPECT_EQ(current_text(), "three\n");
     EXPECT_EQ(window_count(), 2);
     EXPECT_EQ(buffer_text(mine), "mine\n");
+    expect_no_temporary_files();
+}
+
+TEST_F(ShellCommandsTest, TheAbortKeyStopsTakingInALongOutput) {
+    // The abort key typed ahead is seen while the lines go in: pipe-command keeps
+    // what came so far and says so, filter-buffer puts the old text back.
+    set_current_text(numbered_lines(50000));
+    Buffer* mine = buffer();
+    count_script_as_type_ahead();
+    type_keys("^X@\n\"seq 1 200000\"\nRET ^G");
+    Buffer* command = buffer();
+    ASSERT_EQ(command->name, "command");
+    EXPECT_TRUE(message().starts_with("[Output: ")) << message();
+    EXPECT_TRUE(message().ends_with(" lines, interrupted]")) << message();
+    EXPECT_LT(buffer_text(command).size(), std::string("200000\n").size() * 200000 / 2);
+    EXPECT_TRUE(buffer_text(command).starts_with("1\n2\n3\n"));
+    EXPECT_TRUE(command->flags & BF_TRUNCATED);
+
+    ASSERT_EQ(run("next-window"), TRUE);
+    ASSERT_EQ(buffer(), mine);
+    std::string before = current_text();
+    count_script_as_type_ahead();
+    type_keys("^X#\n\"sort -r\"\nRET ^G");
+    EXPECT_EQ(message(), "[Aborted]");
+    EXPECT_EQ(current_text(), before);
+    expect_no_temporary_files();
+}
+
+TEST_F(ShellCommandsTest, PipeCommandOutOfMemoryKeepsTheLinesBeforeAndSaysWhy) {
+    line_pool_limit_room(4096);
+    int status = run("pipe-command", {"seq 1 100000"});
+    line_pool_limit_room(SIZE_MAX);
+    EXPECT_EQ(status, FALSE);
+    EXPECT_EQ(message(), "%Out of memory");
+    Buffer* command = find_buffer("command", false, 0);
+    ASSERT_NE(command, nullptr);
+    EXPECT_TRUE(buffer_text(command).starts_with("1\n2\n3\n"));
+    EXPECT_TRUE(command->flags & BF_TRUNCATED);
     expect_no_temporary_files();
 }
 
