@@ -24,7 +24,7 @@ constexpr const char* usage_text =
     "  -pN         go to character position N of that line\n"
     "  -iNAME VAL  set the variable NAME to VAL\n"
     "  -kKEY       later files are in CRYPT mode with KEY (obfuscation only)\n"
-    "  -r          restricted mode: no file or shell commands\n"
+    "  -r          restricted mode: no file or shell commands, no macro files\n"
     "  -sTEXT      search forward for TEXT after start-up\n"
     "  @FILE       run FILE as the startup file (\".cmd\" added without a \".\")\n"
     "  -           read standard input into the buffer \"stdin\"\n"
@@ -34,10 +34,13 @@ constexpr const char* usage_text =
     "              the locale's character set is UTF-8)\n"
     "  --help      show this text and exit\n"
     "  --version   show the version and exit\n"
+    "  --          end the options: every later argument is a FILE\n"
     "\n"
-    "Option letters may be given in either case. The startup file ozmin.rc is\n"
-    "looked for in HOME, the current directory, PATH and then the data directory,\n"
-    "where the help file and the settings example are. See ozmin(1).\n";
+    "Option letters may be given in either case; unknown options are ignored and\n"
+    "named. The startup file ozmin.rc is looked for in HOME, then PATH, then the\n"
+    "data directories, where the help file and the settings example are; one\n"
+    "found through the current directory is not run (run it with @./ozmin.rc).\n"
+    "See ozmin(1).\n";
 
 // The character set of the user's locale is UTF-8. Only asked here: the editor
 // itself runs in the "C" locale, so nothing else depends on the environment.

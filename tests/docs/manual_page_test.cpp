@@ -113,30 +113,36 @@ TEST(ManualPage, NamesEveryDataFile) {
     EXPECT_GE(named, 3);
 }
 
-// The page, --help and the README tell the same startup-file search and what -e does.
+// The page, --help and the README tell the same startup-file search (the order
+// itself is checked against the editor in startup_search_order_test.cpp), that one
+// found through the current directory is not run, and what -e does.
 TEST(ManualPage, StartupSearchAgreesWithHelpAndReadme) {
     std::string page = rendered_text();
     size_t entry = page.find("ozmin.rc The startup file");
     ASSERT_NE(entry, std::string::npos) << page;
-    expect_in_order(page.substr(entry), {"home directory", "current directory", "$PATH", "data directories"},
+    expect_in_order(page.substr(entry),
+                    {"home directory", "$PATH", "data directories", "found through the current directory is not run",
+                     "@./ozmin.rc"},
                     "manual page");
     ShellRun help = run_shell(std::string("'") + OZMIN_BINARY + "' --help 2>&1");
     std::string help_flat;
     for (char c : help.output) help_flat += c == '\n' ? ' ' : c;
-    expect_in_order(help_flat, {"ozmin.rc is looked for in HOME", "current directory", "PATH", "data directory"},
+    expect_in_order(help_flat,
+                    {"ozmin.rc is looked for in HOME", "PATH", "data directories",
+                     "found through the current directory is not run", "@./ozmin.rc"},
                     "--help");
     std::ifstream in(std::string(OZMIN_SOURCE_DIR) + "/README.md");
     std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (char& c : readme)
         if (c == '\n') c = ' ';
-    expect_in_order(readme, {"runs the macro file `ozmin.rc`, looked for in `$HOME`", "current directory", "`PATH`",
-                             "data directory"},
+    expect_in_order(readme,
+                    {"runs the macro file `ozmin.rc`, looked for in `$HOME`", "`PATH`", "data directories",
+                     "found through the current directory", "is not run", "@./ozmin.rc"},
                     "README.md");
     // -e: error.cmd in place of ozmin.rc, in all three.
     EXPECT_NE(page.find("run the startup file error.cmd in place of ozmin.rc"), std::string::npos);
     EXPECT_NE(help_flat.find("-e          run the startup file error.cmd in place of ozmin.rc"), std::string::npos);
-    EXPECT_NE(readme.find("`-e` runs `error.cmd` after the arguments, also in place of `ozmin.rc`"),
-              std::string::npos);
+    EXPECT_NE(readme.find("`-e` runs `error.cmd` after the arguments, in place of `ozmin.rc`"), std::string::npos);
 }
 
 TEST(ManualPage, ListsTheOptionsOfHelp) {
