@@ -42,6 +42,10 @@ void line_free_in(Buffer* b, Line* line);
 // Puts `replacement` (unlinked) in the place of `old` in b's list; old is unlinked.
 void line_replace_in(Buffer* b, Line* old, Line* replacement);
 
+// line_changed for a primitive that notes itself which bytes of which line changed
+// (note_line_change, note_line_moved).
+void line_changed_noted(int flag);
+
 // Inserts bytes at the dot exactly as given (0x0D stays a byte), as insert_chars does
 // for one repeated byte; one INSC record covers them.
 [[nodiscard]] int line_insert_bytes(std::string_view bytes);

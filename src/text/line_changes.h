@@ -1,0 +1,36 @@
+// What changed in which line lately, for caches of what a line's leading bytes give
+// (the display's column checkpoints). Every change of a line's bytes is counted and
+// noted with the line and the first offset it touched; so is every line record made
+// or released (its address may come back for another line) and every line whose
+// leading bytes moved to a new record. A cache that saw count N learns from the notes
+// after N what it must forget, and forgets everything once they no longer reach back
+// that far. A change noted without its line (nullptr) may have touched any line.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+struct Line;
+
+struct LineChange {
+    const Line* line = nullptr;      // nullptr: any line may have changed
+    int32_t from = 0;                // bytes from here on changed (0: all of the line)
+    const Line* moved_to = nullptr;  // the bytes before `from` are now this line's
+    uint64_t count = 0;              // the change count once this note was made
+};
+
+struct LineChanges {
+    static constexpr size_t HELD = 16;
+    uint64_t count = 0;      // changes so far
+    uint64_t forgotten = 0;  // the changes up to this count are no longer noted
+    std::array<LineChange, HELD> notes{};  // a ring: the oldest at `first`
+    size_t first = 0;
+    size_t held = 0;
+    // The i-th note still held, the oldest first.
+    const LineChange& note(size_t i) const { return notes[(first + i) % HELD]; }
+};
+
+// Bytes of `line` from `from` on changed (a line made or released: from 0).
+void note_line_change(const Line* line, int32_t from);
+// The first `kept` bytes of `line` are now those of `to`, which takes its place.
+void note_line_moved(const Line* line, int32_t kept, const Line* to);
