@@ -83,7 +83,7 @@ LineCheckpoints& entry_for(const Line* line) {
 // One more checkpoint a step past the last; false when the line ends before.
 bool add_point(LineCheckpoints& e, const Line* line) {
     LinePoint at = e.points.back();
-    size_t target = static_cast<size_t>(at.offset) + ColumnCheckpoints::STEP;
+    size_t target = static_cast<size_t>(at.offset) + static_cast<size_t>(std::max(display_state.checkpoints.step, 1));
     if (target >= static_cast<size_t>(line->used)) return false;
     at.column = walk_columns(line->view(), at, target, e.rules);
     e.points.push_back(at);
@@ -126,12 +126,13 @@ long long walk_columns(std::string_view text, LinePoint& at, size_t end, DrawRul
 }
 
 long long line_column(const Line* line, int32_t offset) {
+    const ColumnCheckpoints& cp = display_state.checkpoints;
     size_t end = static_cast<size_t>(std::clamp<int32_t>(offset, 0, line->used));
+    size_t step = static_cast<size_t>(std::max(cp.step, 1));
     LinePoint at;
-    if (line->used < ColumnCheckpoints::LONG_LINE || end < static_cast<size_t>(ColumnCheckpoints::STEP))
-        return walk_columns(line->view(), at, end, draw_rules());
+    if (line->used < cp.long_line || end < step) return walk_columns(line->view(), at, end, draw_rules());
     LineCheckpoints& e = entry_for(line);
-    while (static_cast<size_t>(e.points.back().offset) + ColumnCheckpoints::STEP <= end && add_point(e, line)) {
+    while (static_cast<size_t>(e.points.back().offset) + step <= end && add_point(e, line)) {
     }
     auto after = std::upper_bound(e.points.begin(), e.points.end(), end,
                                   [](size_t o, const LinePoint& p) { return o < static_cast<size_t>(p.offset); });
@@ -140,7 +141,7 @@ long long line_column(const Line* line, int32_t offset) {
 }
 
 LinePoint line_point_before_column(const Line* line, long long column) {
-    if (column <= 0 || line->used < ColumnCheckpoints::LONG_LINE) return {};
+    if (column <= 0 || line->used < display_state.checkpoints.long_line) return {};
     LineCheckpoints& e = entry_for(line);
     while (e.points.back().column <= column && add_point(e, line)) {
     }

@@ -26,9 +26,9 @@ struct LineCheckpoints {
 };
 
 struct ColumnCheckpoints {
-    static constexpr int32_t STEP = 4096;        // bytes between checkpoints
-    static constexpr int32_t LONG_LINE = 16384;  // shorter lines are counted from the start
     static constexpr size_t LINES_KEPT = 16;
+    int32_t step = 4096;        // bytes between checkpoints
+    int32_t long_line = 16384;  // shorter lines are counted from the start
     std::vector<LineCheckpoints> lines;
     uint64_t seen = 0;  // the line-change count they are true for
     uint64_t uses = 0;
