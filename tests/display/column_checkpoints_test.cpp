@@ -110,6 +110,16 @@ void expect_screen_as_walked(const std::string& where) {
     for (Window* w = window_list(); w; w = w->next, ++k) ASSERT_EQ(w->first_column, first_columns[k]) << where;
 }
 
+// A highlighted region through the line and the next: each update counts the line to
+// its end, so it has checkpoints past the dot when the next key changes it.
+void highlight_to_the_end(Line* line) {
+    int h = display_state.hilight;
+    cw()->mark_line[h] = line;
+    cw()->mark_offset[h] = 0;
+    cw()->mark_line[h + 1] = line->next;
+    cw()->mark_offset[h + 1] = 0;
+}
+
 class ColumnCheckpointsTest : public EditorFixture {};
 
 struct RulesCase {
@@ -160,13 +170,16 @@ TEST_F(ColumnCheckpointsTest, EditsAroundACheckpointCountAsTheWalk) {
         int offset;  // where the dot is put (-1: the end of the line)
         const char* keys;
     };
+    // Key notation: a line in double quotes is typed as it stands; \xNN is a byte.
     const EditCase cases[] = {
-        {63, "\"a\""},       {64, "\"a\""},        {65, "\"a\""},     {64, "TAB"},         {66, "TAB"},
-        {62, "\"\\xe4\\xb8\\xad\""}, {64, "\"\\xcc\\x81\""}, {64, "\"\\x80\\x80\""}, {61, "\"\\xe2\""},
-        {64, "^D"},          {65, "DEL"},          {64, "^K"},        {63, "^K ^Y ^Y"},    {64, "RET"},
-        {64, "RET DEL"},     {200, "^A DEL"},      {300, "^U 5 0 ^D"}, {-1, "\"abc\""}, {-1, "DEL DEL TAB"},
-        {20, "^T"},          {40, "M-U"},          {40, "M-C"},       {64, "^D ^_"},       {64, "\"xyz\" ^_"},
-        {10, "^X^U"},
+        {63, "\"a\""},           {64, "\"a\""},           {65, "\"a\""},           {64, "TAB"},
+        {66, "TAB"},             {62, "\\xe4 \\xb8 \\xad"}, {64, "\\xcc \\x81"},     {64, "\\x80 \\x80"},
+        {61, "\\xe2"},           {64, "^D"},              {65, "DEL"},             {64, "^K"},
+        {63, "^K ^Y ^Y"},        {64, "RET"},             {64, "RET DEL"},         {64, "\"ab\""},
+        {65, "\"a\"\nDEL DEL"},   {200, "^A DEL"},         {300, "^U 5 0 ^D"},      {-1, "\"abc\""},
+        {-1, "DEL DEL TAB"},     {20, "^T"},              {21, "^T"},              {40, "M-U"},
+        {40, "M-C"},             {64, "^D ^_"},           {64, "\"xyz\"\n^_"},     {10, "^X^U"},
+        {64, "\"a\"\nTAB\n\"b\""},
     };
     for (bool utf8 : {false, true}) {
         for (const EditCase& c : cases) {
@@ -184,11 +197,45 @@ TEST_F(ColumnCheckpointsTest, EditsAroundACheckpointCountAsTheWalk) {
             // The mark for ^X^U: a region from the start of the line.
             cw()->mark_line[0] = line;
             cw()->mark_offset[0] = 0;
+            highlight_to_the_end(line);
             type_keys(c.keys);
             std::string label = std::string(utf8 ? "utf8 " : "bytes ") + c.keys + " at " + std::to_string(c.offset);
             EXPECT_TRUE(all_columns_match()) << label;
             expect_screen_as_walked(label);
         }
+    }
+}
+
+// Bytes put or taken next to a checkpoint can join a UTF-8 sequence that starts
+// before it: the checkpoint is then inside a character and no longer true.
+TEST_F(ColumnCheckpointsTest, ASequenceJoinedAcrossACheckpointCountsAsTheWalk) {
+    struct JoinCase {
+        const char* middle;  // after 15 "a" and before 40 "b"
+        int offset;          // the dot
+        const char* keys;
+    };
+    const JoinCase cases[] = {
+        {"\xE4", 16, "\\xb8 \\xad"},      // a lead byte completed by two keys
+        {"\xE4\xB8", 17, "\\xad"},        // and by one
+        {"\xF0\x9F\x98", 18, "\\x80"},    // a four-byte sequence
+        {"\xE4x\xB8\xAD", 16, "^D"},              // the byte between goes
+        {"\xE4\xB8x\xAD", 18, "DEL"},
+        {"\xE4\xB8\xAD", 16, "\"x\""},     // and one comes between: the sequence breaks
+    };
+    for (const JoinCase& c : cases) {
+        start({"--utf8"});
+        small_checkpoints();
+        set_current_text(std::string(15, 'a') + c.middle + std::string(40, 'b') + "\n");
+        Line* line = cw()->dot_line;
+        update_display(true);
+        display_column(line, line->used);
+        cw()->dot_offset = c.offset;
+        cw()->flags |= WIN_MOVED;
+        highlight_to_the_end(line);
+        // The line gets room first, so the edit is made in place.
+        type_keys("\"z\"\nDEL");
+        type_keys(c.keys);
+        EXPECT_TRUE(all_columns_match()) << c.keys << " at " << c.offset;
     }
 }
 
@@ -205,8 +252,8 @@ TEST_F(ColumnCheckpointsTest, ManyLinesChangedBetweenLooksCountAsTheWalk) {
     for (Line* l = b->header_line->next; l != b->header_line; l = l->next, ++k) {
         cw()->dot_line = l;
         cw()->dot_offset = 30 + k;
-        ASSERT_EQ(insert_chars(1, '\t'), TRUE);
-        l = cw()->dot_line;  // a line that grew is a new record
+        ASSERT_EQ(delete_chars(1, false), TRUE);  // in place: the line keeps its record
+        ASSERT_EQ(cw()->dot_line, l);
     }
     EXPECT_TRUE(all_columns_match());
 }
@@ -234,9 +281,9 @@ TEST_F(ColumnCheckpointsTest, ALineMadeAtAReleasedLinesAddressIsCountedAfresh) {
 // undo, moves and changes of the drawing settings: what the terminal shows after
 // each step is what a full repaint walking every line from its start shows.
 TEST_F(ColumnCheckpointsTest, RandomEditsDrawAsTheWalkFromTheStart) {
-    static const char* keys[] = {"\"a\"", "TAB", "\"\\xe4\\xb8\\xad\"", "\"\\xcc\\x81\"", "\"\\x01\"", "\"\\xe2\"",
-                                 "DEL", "^D", "^K", "^Y", "^T", "M-U", "RET", "^O", "^_", "^E", "^A", "^F", "^B",
-                                 "^N", "^P", "M-F", "M-B", "^X2", "^XO", "^X1", "^U 2 0 ^F", "^U 3 0 ^B", "^E \"xy\""};
+    static const char* keys[] = {"\"a\"", "TAB", "\\xe4 \\xb8 \\xad", "\\xcc \\x81", "\\x01", "\\xe2", "DEL", "^D",
+                                 "^K", "^Y", "^T", "M-U", "RET", "^O", "^_", "^E", "^A", "^F", "^B", "^N", "^P",
+                                 "M-F", "M-B", "^X2", "^XO", "^X1", "^U 2 0 ^F", "^U 3 0 ^B", "^E\n\"xy\""};
     for (bool utf8 : {false, true}) {
         for (int seed = 1; seed <= 12; ++seed) {
             start(utf8 ? std::vector<std::string>{"--utf8"} : std::vector<std::string>{}, 12, 40);
