@@ -179,7 +179,7 @@ TEST_F(ColumnCheckpointsTest, EditsAroundACheckpointCountAsTheWalk) {
         {65, "\"a\"\nDEL DEL"},   {200, "^A DEL"},         {300, "^U 5 0 ^D"},      {-1, "\"abc\""},
         {-1, "DEL DEL TAB"},     {20, "^T"},              {21, "^T"},              {40, "M-U"},
         {40, "M-C"},             {64, "^D ^_"},           {64, "\"xyz\"\n^_"},     {10, "^X^U"},
-        {64, "\"a\"\nTAB\n\"b\""},
+        {64, "\"a\"\nTAB\n\"b\""},  {66, "M-^H"},            {-1, "M-^H"},
     };
     for (bool utf8 : {false, true}) {
         for (const EditCase& c : cases) {
@@ -210,22 +210,23 @@ TEST_F(ColumnCheckpointsTest, EditsAroundACheckpointCountAsTheWalk) {
 // before it: the checkpoint is then inside a character and no longer true.
 TEST_F(ColumnCheckpointsTest, ASequenceJoinedAcrossACheckpointCountsAsTheWalk) {
     struct JoinCase {
-        const char* middle;  // after 15 "a" and before 40 "b"
+        const char* middle;  // after 31 "a" and before 40 "b" (a line break in it: lines joined)
         int offset;          // the dot
         const char* keys;
     };
     const JoinCase cases[] = {
-        {"\xE4", 16, "\\xb8 \\xad"},      // a lead byte completed by two keys
-        {"\xE4\xB8", 17, "\\xad"},        // and by one
-        {"\xF0\x9F\x98", 18, "\\x80"},    // a four-byte sequence
-        {"\xE4x\xB8\xAD", 16, "^D"},              // the byte between goes
-        {"\xE4\xB8x\xAD", 18, "DEL"},
-        {"\xE4\xB8\xAD", 16, "\"x\""},     // and one comes between: the sequence breaks
+        {"\xE4", 32, "\\xb8 \\xad"},       // a lead byte completed by two keys
+        {"\xE4\xB8", 33, "\\xad"},         // and by one
+        {"\xF0\x9F\x98", 34, "\\x80"},     // a four-byte sequence
+        {"\xE4x\xB8\xAD", 32, "^D"},       // the byte between goes
+        {"\xE4\xB8x\xAD", 34, "DEL"},
+        {"\xE4\xB8\xAD", 32, "\"x\""},      // and one comes between: the sequence breaks
+        {"\xE4\xB8\n\xAD", 33, "^D"},       // the next line's first byte completes it
     };
     for (const JoinCase& c : cases) {
         start({"--utf8"});
         small_checkpoints();
-        set_current_text(std::string(15, 'a') + c.middle + std::string(40, 'b') + "\n");
+        set_current_text(std::string(31, 'a') + c.middle + std::string(40, 'b') + "\n");
         Line* line = cw()->dot_line;
         update_display(true);
         display_column(line, line->used);
@@ -233,29 +234,35 @@ TEST_F(ColumnCheckpointsTest, ASequenceJoinedAcrossACheckpointCountsAsTheWalk) {
         cw()->flags |= WIN_MOVED;
         highlight_to_the_end(line);
         // The line gets room first, so the edit is made in place.
-        type_keys("\"z\"\nDEL");
+        type_keys("^U 6 0 z\n^U 6 0 DEL");
+        display_column(cw()->dot_line, cw()->dot_line->used);
         type_keys(c.keys);
         EXPECT_TRUE(all_columns_match()) << c.keys << " at " << c.offset;
     }
 }
 
-// The display keeps the points of the lines it drew and counted; changes of more
-// lines than the notes hold between two looks still leave no point untrue.
-TEST_F(ColumnCheckpointsTest, ManyLinesChangedBetweenLooksCountAsTheWalk) {
-    small_checkpoints();
-    std::string text;
-    for (int i = 0; i < 40; ++i) text += mixed_text(100 + i, i) + "\n";
-    set_current_text(text);
-    Buffer* b = text_state.current_buffer;
-    for (Line* l = b->header_line->next; l != b->header_line; l = l->next) display_column(l, l->used);
-    int k = 0;
-    for (Line* l = b->header_line->next; l != b->header_line; l = l->next, ++k) {
-        cw()->dot_line = l;
-        cw()->dot_offset = 30 + k;
-        ASSERT_EQ(delete_chars(1, false), TRUE);  // in place: the line keeps its record
-        ASSERT_EQ(cw()->dot_line, l);
+// More changes between two looks than the notes hold, on lines whose points are
+// kept and on more lines than are kept: no point is left untrue.
+TEST_F(ColumnCheckpointsTest, ManyChangesBetweenLooksCountAsTheWalk) {
+    for (int lines : {4, 40}) {
+        start({});
+        small_checkpoints();
+        std::string text;
+        for (int i = 0; i < lines; ++i) text += mixed_text(200 + i, i) + "\n";
+        set_current_text(text);
+        Buffer* b = text_state.current_buffer;
+        for (Line* l = b->header_line->next; l != b->header_line; l = l->next) display_column(l, l->used);
+        // The first round's changes are before the later rounds', whose notes alone are held.
+        for (int round = 0; round < 5; ++round) {
+            for (Line* l = b->header_line->next; l != b->header_line; l = l->next) {
+                cw()->dot_line = l;
+                cw()->dot_offset = round == 0 ? 30 : 120 + round;
+                ASSERT_EQ(delete_chars(1, false), TRUE);  // in place: the line keeps its record
+                ASSERT_EQ(cw()->dot_line, l);
+            }
+        }
+        EXPECT_TRUE(all_columns_match()) << lines << " lines";
     }
-    EXPECT_TRUE(all_columns_match());
 }
 
 // A released line's address may be given to the next line made: its points are not
