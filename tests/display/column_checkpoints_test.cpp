@@ -16,6 +16,8 @@
 #include "display/display.h"
 #include "display/drivers/memory_terminal.h"
 #include "display/drivers/terminal.h"
+#include "display/mouse.h"
+#include "display/mouse_commands.h"
 #include "display/window.h"
 #include "support/editor_fixture.h"
 #include "text/buffer.h"
@@ -238,6 +240,35 @@ TEST_F(ColumnCheckpointsTest, ASequenceJoinedAcrossACheckpointCountsAsTheWalk) {
         display_column(cw()->dot_line, cw()->dot_line->used);
         type_keys(c.keys);
         EXPECT_TRUE(all_columns_match()) << c.keys << " at " << c.offset;
+    }
+}
+
+// A click on a long line scrolled sideways puts the dot where the walk from the start
+// of the line puts it.
+TEST_F(ColumnCheckpointsTest, AClickOnAScrolledLongLineLandsAsTheWalk) {
+    for (bool utf8 : {false, true}) {
+        start(utf8 ? std::vector<std::string>{"--utf8"} : std::vector<std::string>{});
+        small_checkpoints();
+        set_current_text("top\n" + mixed_text(900, 5) + "\n");
+        Line* line = cw()->dot_line->next;
+        cw()->dot_line = line;
+        cw()->dot_offset = static_cast<int32_t>(char_start(line->view(), 600, utf8));
+        cw()->flags |= WIN_MOVED;
+        update_display(true);
+        ASSERT_GT(cw()->first_column, 0);
+        int first_column = cw()->first_column;
+        for (int column = 0; column < 80; ++column) {
+            std::vector<int32_t> landed;
+            for (int32_t long_line : {24, INT32_MAX}) {
+                display_state.checkpoints.long_line = long_line;
+                cw()->first_column = first_column;
+                mouse_state.ypos = 1;
+                mouse_state.xpos = column;
+                ASSERT_EQ(cmd_mouse_move_down(FALSE, 1), TRUE);
+                landed.push_back(cw()->dot_offset);
+            }
+            EXPECT_EQ(landed[0], landed[1]) << (utf8 ? "utf8" : "bytes") << ", screen column " << column;
+        }
     }
 }
 
