@@ -257,11 +257,14 @@ TEST_F(ColumnCheckpointsTest, AClickOnAScrolledLongLineLandsAsTheWalk) {
         update_display(true);
         ASSERT_GT(cw()->first_column, 0);
         int first_column = cw()->first_column;
+        int32_t dot = cw()->dot_offset;
         for (int column = 0; column < 80; ++column) {
             std::vector<int32_t> landed;
             for (int32_t long_line : {24, INT32_MAX}) {
                 display_state.checkpoints.long_line = long_line;
                 cw()->first_column = first_column;
+                cw()->dot_offset = dot;
+                mouse_state = MouseState{};  // a single click each time
                 mouse_state.ypos = 1;
                 mouse_state.xpos = column;
                 ASSERT_EQ(cmd_mouse_move_down(FALSE, 1), TRUE);
