@@ -47,7 +47,7 @@ double median(std::vector<double> v) {
 }
 
 struct Figures {
-    double first_end, typing, to_start, to_end, middle;
+    double first_end, typing, to_start, to_end, middle, search, isearch_key;
 };
 
 Figures measure(size_t bytes, int keys) {
@@ -56,6 +56,8 @@ Figures measure(size_t bytes, int keys) {
     text.reserve(bytes + 1);
     while (text.size() < bytes) text += words;
     text.resize(bytes);
+    // Found by the searches: once at 90% of the line.
+    text.replace(bytes / 10 * 9, 6, "zqmark");
     set_current_text(text + "\n");
     update_display(true);
     Figures f{};
@@ -79,6 +81,22 @@ Figures measure(size_t bytes, int keys) {
         jumps.push_back(timed_key(KEY_CTRL | 'F'));
     }
     f.middle = median(jumps);
+    // A search from the start of the line to 90% of it, then an incremental search
+    // there: the key that extends the pattern.
+    key(KEY_CTRL | 'A');
+    update_display(true);
+    double t0 = cpu_seconds();
+    type_keys("^S\n\"zqmark\"\nESC");
+    f.search = (cpu_seconds() - t0) * 1e3;
+    if (w->dot_offset != static_cast<int32_t>(bytes / 10 * 9 + 6)) std::printf("search: the dot is at %d (%s)\n", w->dot_offset, message_line().c_str());
+    key(KEY_CTRL | 'A');
+    update_display(true);
+    type_keys("^XS\n\"zqmar\"");
+    t0 = cpu_seconds();
+    type_keys("\"k\"");
+    f.isearch_key = (cpu_seconds() - t0) * 1e3;
+    if (w->dot_offset != static_cast<int32_t>(bytes / 10 * 9 + 6)) std::printf("incremental search: the dot is at %d\n", w->dot_offset);
+    type_keys("^G");
     return f;
 }
 
@@ -93,8 +111,8 @@ int main() {
     for (size_t mb : {10, 50}) {
         Figures f = measure(mb * 1000000, 21);
         std::printf("%2zu MB line: first ^E %8.2f ms, key at the end %8.3f ms, ^A %8.3f ms, ^E %8.3f ms, "
-                    "^F in the middle %8.3f ms\n",
-                    mb, f.first_end, f.typing, f.to_start, f.to_end, f.middle);
+                    "^F in the middle %8.3f ms, search to 90%% %8.2f ms, incremental search key there %8.3f ms\n",
+                    mb, f.first_end, f.typing, f.to_start, f.to_end, f.middle, f.search, f.isearch_key);
         ok = ok && f.typing <= 1.0;
     }
     std::printf("key at the end of the line (limit 1 ms): %s\n", ok ? "OK" : "TOO SLOW");
