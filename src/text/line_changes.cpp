@@ -9,6 +9,7 @@ namespace {
 
 void add_note(const LineChange& change) {
     LineChanges& c = text_state.line_changes;
+    if (!c.watched) return;
     ++c.count;
     // Typing into one line makes one note, however many keys come before a look.
     if (c.held > 0) {

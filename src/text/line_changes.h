@@ -5,6 +5,8 @@
 // leading bytes moved to a new record. A cache that saw count N learns from the notes
 // after N what it must forget, and forgets everything once they no longer reach back
 // that far. A change noted without its line (nullptr) may have touched any line.
+// While no cache holds anything (`watched` false) nothing is counted: reading a file
+// of a million lines notes nothing.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -21,6 +23,7 @@ struct LineChange {
 
 struct LineChanges {
     static constexpr size_t HELD = 16;
+    bool watched = false;    // a cache holds what lines give: changes are counted
     uint64_t count = 0;      // changes so far
     uint64_t forgotten = 0;  // the changes up to this count are no longer noted
     std::array<LineChange, HELD> notes{};  // a ring: the oldest at `first`
