@@ -45,15 +45,18 @@ void apply_change(std::vector<LineCheckpoints>& lines, const LineChange& change)
 
 // Brings the checkpoints up to the changes noted since they were last looked at.
 void sync(ColumnCheckpoints& cp) {
-    const LineChanges& c = text_state.line_changes;
-    if (cp.seen == c.count) return;
-    if (cp.seen > c.count || cp.seen < c.forgotten) {
-        cp.lines.clear();
-    } else {
-        for (size_t i = 0; i < c.held; ++i)
-            if (c.note(i).count > cp.seen) apply_change(cp.lines, c.note(i));
+    LineChanges& c = text_state.line_changes;
+    if (cp.seen != c.count) {
+        if (cp.seen > c.count || cp.seen < c.forgotten) {
+            cp.lines.clear();
+        } else {
+            for (size_t i = 0; i < c.held; ++i)
+                if (c.note(i).count > cp.seen) apply_change(cp.lines, c.note(i));
+        }
+        cp.seen = c.count;
     }
-    cp.seen = c.count;
+    // With no points kept, changes need not be counted until some are made again.
+    c.watched = !cp.lines.empty();
 }
 
 LineCheckpoints& entry_for(const Line* line) {
@@ -77,6 +80,7 @@ LineCheckpoints& entry_for(const Line* line) {
         found->rules = rules;
     }
     found->last_use = ++cp.uses;
+    text_state.line_changes.watched = true;
     return *found;
 }
 
