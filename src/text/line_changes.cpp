@@ -5,9 +5,7 @@
 
 #include "text/buffer.h"
 
-namespace {
-
-void add_note(const LineChange& change) {
+void add_line_change(const LineChange& change) {
     LineChanges& c = text_state.line_changes;
     if (!c.watched) return;
     ++c.count;
@@ -30,9 +28,3 @@ void add_note(const LineChange& change) {
     slot.count = c.count;
     ++c.held;
 }
-
-}  // namespace
-
-void note_line_change(const Line* line, int32_t from) { add_note({line, line ? std::max(from, 0) : 0, nullptr, 0}); }
-
-void note_line_moved(const Line* line, int32_t kept, const Line* to) { add_note({line, std::max(kept, 0), to, 0}); }

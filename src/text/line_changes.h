@@ -33,7 +33,6 @@ struct LineChanges {
     const LineChange& note(size_t i) const { return notes[(first + i) % HELD]; }
 };
 
-// Bytes of `line` from `from` on changed (a line made or released: from 0).
-void note_line_change(const Line* line, int32_t from);
-// The first `kept` bytes of `line` are now those of `to`, which takes its place.
-void note_line_moved(const Line* line, int32_t kept, const Line* to);
+// Counts and notes a change while `watched` (note_line_change and note_line_moved in
+// text/line_internal.h test that first).
+void add_line_change(const LineChange& change);
