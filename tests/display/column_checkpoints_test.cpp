@@ -318,6 +318,26 @@ TEST_F(ColumnCheckpointsTest, ALineMadeAtAReleasedLinesAddressIsCountedAfresh) {
     line_release(line);
 }
 
+// With the checkpoints as the editor sets them: a line of 60 KB, typed at its end,
+// in its middle and moved about, draws as the walk draws it.
+TEST_F(ColumnCheckpointsTest, ALineOfSixtyKilobytesDrawsAsTheWalk) {
+    for (bool utf8 : {false, true}) {
+        start(utf8 ? std::vector<std::string>{"--utf8"} : std::vector<std::string>{});
+        ASSERT_GT(60000, display_state.checkpoints.long_line);
+        set_current_text("top\n" + mixed_text(60000, 2) + "\nbottom\n");
+        const char* steps[] = {"^N ^E", "\"abc\"", "TAB", "DEL", "^U 9 9 9 9 ^B", "\\xe4 \\xb8 \\xad", "^K",
+                               "^E", "M-B", "^U 3 0 0 0 0 ^B", "^_", "^A", "^E"};
+        for (const char* keys : steps) {
+            type_keys(keys);
+            std::string label = std::string(utf8 ? "utf8 " : "bytes ") + keys;
+            ASSERT_NO_FATAL_FAILURE(expect_screen_as_walked(label));
+            ASSERT_EQ(display_column(cw()->dot_line, cw()->dot_line->used),
+                      walked_column(cw()->dot_line->view(), cw()->dot_line->view().size()))
+                << label;
+        }
+    }
+}
+
 // Long lines scrolled sideways, with edits through several windows of one buffer,
 // undo, moves and changes of the drawing settings: what the terminal shows after
 // each step is what a full repaint walking every line from its start shows.
