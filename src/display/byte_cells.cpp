@@ -6,6 +6,7 @@
 #include <climits>
 #include <string_view>
 
+#include "display/column_checkpoints.h"
 #include "display/display.h"
 #include "text/buffer.h"
 #include "text/line.h"
@@ -13,6 +14,10 @@
 DrawRules draw_rules() { return {text_state.hardtab, display_state.disphigh, text_state.utf8}; }
 
 int display_column(const Line* line, int32_t offset, bool leading_only) {
+    if (!leading_only) {
+        long long column = line_column(line, offset);
+        return column > INT_MAX ? INT_MAX : static_cast<int>(column);
+    }
     DrawRules rules = draw_rules();
     std::string_view text = line->view();
     size_t end = static_cast<size_t>(std::clamp<int32_t>(offset, 0, line->used));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ground/byte_cells.h"
+#include "display/column_checkpoints.h"
 
 struct Window;
 struct Line;
@@ -88,6 +89,7 @@ struct DisplayState {
     int colour_background = -1;
     int image_width = 0;             // characters per row of both images
     bool cursor_on_message_line = false;  // the last cursor move went to the message line
+    ColumnCheckpoints checkpoints;   // columns along the long lines lately drawn or counted
 };
 extern DisplayState& display_state;  // in the editor record (top/editor_record.h)
 

@@ -37,14 +37,23 @@ void damaged_list(const char* text) {
     terminal().get_char();
 }
 
-void put_line_bytes(const Line* line) { virtual_put_line(line->view()); }
+// Draws a line on a row with its first `hidden` columns left of the screen. It starts
+// at the checkpoint before them: every character before it ends in the hidden part,
+// where nothing of it is drawn.
+void put_line_from(int row, const Line* line, int hidden) {
+    auto& ds = display_state;
+    ds.tab_base = hidden;
+    LinePoint from = line_point_before_column(line, hidden);
+    virtual_move(row, static_cast<int>(from.column - hidden));
+    virtual_put_line(line->view().substr(static_cast<size_t>(from.offset)));
+}
 
 // A window row rebuilt from a line (nullptr: after the end of the buffer).
 void build_row(int row, const Window* w, const Line* line) {
     auto& ds = display_state;
     ds.tab_base = w->first_column;
     virtual_move(row, -w->first_column);
-    if (line) put_line_bytes(line);
+    if (line) put_line_from(row, line, w->first_column);
     if (ds.vt_column < 0) ds.vt_column = 0;
     virtual_erase_eol();
     ds.tab_base = 0;
@@ -203,9 +212,7 @@ void update_dot_line(Window* w) {
     if (!row_in_use(row)) return;
     VirtualRow& v = ds.virtual_screen[row];
     v.row_flags |= ROW_CHANGED;
-    ds.tab_base = w->first_column;
-    virtual_move(row, -w->first_column);
-    put_line_bytes(w->dot_line);
+    put_line_from(row, w->dot_line, w->first_column);
     v.wanted_foreground = w->foreground;
     v.wanted_background = w->background;
     virtual_erase_eol();
@@ -239,9 +246,7 @@ void update_extended_line() {
     int scroll = std::max(t.scroll_size, 1);
     ds.extended_base = ds.cursor_column - ((ds.cursor_column - t.columns) % scroll + t.margin) + 1;
     if (!row_in_use(ds.cursor_row)) return;
-    ds.tab_base = w->first_column + ds.extended_base;
-    virtual_move(ds.cursor_row, -ds.tab_base);
-    put_line_bytes(w->dot_line);
+    put_line_from(ds.cursor_row, w->dot_line, w->first_column + ds.extended_base);
     virtual_erase_eol();
     ds.tab_base = 0;
     virtual_left_marker(ds.cursor_row);

@@ -9,6 +9,7 @@
 
 #include "text/kill_ring.h"
 #include "text/line.h"
+#include "text/line_changes.h"
 
 struct UndoRecord;
 struct RedoEntry;
@@ -93,6 +94,7 @@ struct TextState {
     long memory_fail_count = 0;       // test hook: raw allocations still to fail (-1: all)
     int view_refusals = 0;            // edits of a VIEW buffer the primitives refused and
                                       //   the dispatcher has not yet rung the bell for
+    LineChanges line_changes;         // recent changes of lines, for the column checkpoints
 };
 extern TextState& text_state;  // in the editor record (top/editor_record.h)
 

@@ -42,6 +42,7 @@ static Line* new_record(int32_t length, int32_t capacity) {
     } else {
         line->used.code = static_cast<uint16_t>(length);
     }
+    note_line_change(line, 0);  // the address may have held another line
     return line;
 }
 
@@ -60,7 +61,9 @@ static size_t block_request(const Line* line) {
 // The block's class follows from the stored capacity, or from the length of a line
 // without one (line_set_used keeps that class).
 void line_release(Line* line) {
-    if (line) line_pool_free(line, block_request(line));
+    if (!line) return;
+    note_line_change(line, 0);
+    line_pool_free(line, block_request(line));
 }
 
 void line_set_used(Line* line, int32_t used) {
@@ -210,6 +213,12 @@ void line_free(Line* line) {
 }
 
 void line_changed(int flag) {
+    // Which line changed, and where, is not told: every line may have.
+    note_line_change(nullptr, 0);
+    line_changed_noted(flag);
+}
+
+void line_changed_noted(int flag) {
     Buffer* b = text_state.current_buffer;
     if (!b) return;
     if (b->view_count != 1) flag = WIN_REDRAW;

@@ -111,6 +111,8 @@ Line* line_alloc(int32_t used);
 void line_release(Line* line);
 // Unlinks and releases a line after moving every reference to it onto its next.
 void line_free(Line* line);
+// Sets the update flags of the current buffer's views after a change of its text and
+// marks it changed; every line counts as changed (text/line_changes.h).
 void line_changed(int flag);
 // After bytes of `line` (in the current buffer) were replaced in place: in UTF-8 mode
 // every position of a view that now falls inside a character moves to its start, the

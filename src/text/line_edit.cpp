@@ -69,7 +69,7 @@ int insert_run(int32_t n, int c, const char* run, int32_t room = 0) {
         Line* fresh = line_alloc_capacity(line_round_capacity(std::max(n, room)));
         if (!fresh) return FALSE;
         record_undo(UNDO_INSC, n, &first);
-        line_changed(WIN_EDITED);
+        line_changed_noted(WIN_EDITED);  // a fresh line is noted when made
         fill(fresh->text());
         fresh->used = n;
         line_link_before_in(b, fresh, line);
@@ -87,15 +87,17 @@ int insert_run(int32_t n, int c, const char* run, int32_t room = 0) {
         if (!target) return FALSE;
     }
     record_undo(UNDO_INSC, n, &first);
-    line_changed(WIN_EDITED);
+    line_changed_noted(WIN_EDITED);
     if (target != line) {
         std::memcpy(target->text(), line->text(), static_cast<size_t>(o));
         std::memcpy(target->text() + o + n, line->text() + o, static_cast<size_t>(line->used - o));
         target->used = line->used + n;
         line_replace_in(b, line, target);
+        note_line_moved(line, o, target);
     } else {
         std::memmove(line->text() + o + n, line->text() + o, static_cast<size_t>(line->used - o));
         line->used += n;
+        note_line_change(line, o);
     }
     fill(target->text() + o);
 
@@ -174,6 +176,7 @@ int join_lines(bool& removed) {
         int32_t n = line_number(b, l);
         std::memcpy(l->text() + l->used, m->text(), static_cast<size_t>(m->used));
         l->used += m->used;
+        note_line_change(l, old_used);
         line_move_top_lines(b, m, l);
         line_for_each_position(b, [&](Line*& p, int32_t& offset, bool) {
             if (p == m) {
@@ -195,6 +198,7 @@ int join_lines(bool& removed) {
     std::memcpy(joined->text(), l->text(), static_cast<size_t>(l->used));
     std::memcpy(joined->text() + l->used, m->text(), static_cast<size_t>(m->used));
     joined->used = l->used + m->used;
+    note_line_moved(l, old_used, joined);
     line_move_top_lines(b, l, joined);
     line_move_top_lines(b, m, joined);
     line_for_each_position(b, [&](Line*& p, int32_t& offset, bool) {
@@ -261,10 +265,12 @@ int insert_newline() {
     Line* first = line_alloc(o);
     if (!first) return FALSE;
     record_undo_char(UNDO_INSC, 1, LINE_BREAK);
-    line_changed(WIN_REDRAW);
+    line_changed_noted(WIN_REDRAW);
     std::memcpy(first->text(), l->text(), static_cast<size_t>(o));
     std::memmove(l->text(), l->text() + o, static_cast<size_t>(l->used - o));
     line_set_used(l, l->used - o);
+    note_line_moved(l, o, first);  // the head went to `first`; l keeps the rest
+    note_line_change(l, 0);
     line_link_before_in(b, first, l);
     line_move_top_lines(b, l, first);
     line_for_each_position(b, [&](Line*& p, int32_t& offset, bool) {
@@ -294,7 +300,7 @@ int delete_chars(long n, bool to_kill) {
         if (chunk <= 0) {
             // The end of a non-empty last line has no line break to delete.
             if (l->next == header && l->used > 0) return TRUE;
-            line_changed(WIN_REDRAW);
+            line_changed_noted(WIN_REDRAW);  // the join notes its lines
             bool removed;
             int s = join_lines(removed);
             if (s != TRUE) return s;
@@ -302,7 +308,8 @@ int delete_chars(long n, bool to_kill) {
             --n;
             continue;
         }
-        line_changed(WIN_EDITED);
+        line_changed_noted(WIN_EDITED);
+        note_line_change(l, o);
         if (to_kill) {
             for (int32_t i = 0; i < chunk; ++i)
                 if (kill_insert(false, l->at(o + i)) != TRUE) return FALSE;
@@ -320,7 +327,7 @@ int delete_chars(long n, bool to_kill) {
         if (o <= 0 && l == header->next) return FALSE;  // start of the buffer
         int32_t chunk = static_cast<int32_t>(std::min<long>(-n, o));
         if (chunk <= 0) {
-            line_changed(WIN_REDRAW);
+            line_changed_noted(WIN_REDRAW);  // the join notes its lines
             Line* p = l->prev;
             cw->dot_line = p;
             cw->dot_offset = p->used;
@@ -332,8 +339,9 @@ int delete_chars(long n, bool to_kill) {
             ++n;
             continue;
         }
-        line_changed(WIN_EDITED);
+        line_changed_noted(WIN_EDITED);
         int32_t s = o - chunk;
+        note_line_change(l, s);
         if (to_kill) {
             for (int32_t i = o - 1; i >= s; --i)
                 if (kill_insert(true, l->at(i)) != TRUE) return FALSE;

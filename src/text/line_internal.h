@@ -42,6 +42,20 @@ void line_free_in(Buffer* b, Line* line);
 // Puts `replacement` (unlinked) in the place of `old` in b's list; old is unlinked.
 void line_replace_in(Buffer* b, Line* old, Line* replacement);
 
+// Bytes of `line` from `from` on changed (a line made or released: from 0; nullptr:
+// any line may have changed).
+inline void note_line_change(const Line* line, int32_t from) {
+    if (text_state.line_changes.watched) add_line_change({line, line ? std::max(from, 0) : 0, nullptr, 0});
+}
+// The first `kept` bytes of `line` are now those of `to`, which takes its place.
+inline void note_line_moved(const Line* line, int32_t kept, const Line* to) {
+    if (text_state.line_changes.watched) add_line_change({line, std::max(kept, 0), to, 0});
+}
+
+// line_changed for a primitive that notes itself which bytes of which line changed
+// (note_line_change, note_line_moved).
+void line_changed_noted(int flag);
+
 // Inserts bytes at the dot exactly as given (0x0D stays a byte), as insert_chars does
 // for one repeated byte; one INSC record covers them.
 [[nodiscard]] int line_insert_bytes(std::string_view bytes);

@@ -12,6 +12,7 @@
 #include "commands/core/exit_commands.h"
 #include "ground/status.h"
 #include "ground/byte_cells.h"
+#include "display/column_checkpoints.h"
 #include "display/display.h"
 #include "display/drivers/terminal.h"
 #include "display/mouse.h"
@@ -80,8 +81,10 @@ Line* line_at_row(Window* w, int row) {
 int offset_at_line_column(const Line* line, long long column) {
     const DrawRules rules = draw_rules();
     std::string_view text = line->view();
-    long long col = 0;
-    for (size_t i = 0; i < text.size();) {
+    // Every character before the checkpoint ends at or before the column.
+    LinePoint from = line_point_before_column(line, column);
+    long long col = from.column;
+    for (size_t i = static_cast<size_t>(from.offset); i < text.size();) {
         TextChar ch = text_char_at(text, i, rules.utf8);
         col = char_column_after(col, ch, rules);
         if (col > column) return static_cast<int>(i);

@@ -6,6 +6,7 @@
 #include "ground/byte_cells.h"
 #include "ground/utf8.h"
 #include "services/editing/case_tables.h"
+#include "display/column_checkpoints.h"
 #include "display/window.h"
 #include "text/buffer.h"
 #include "text/line.h"
@@ -20,8 +21,10 @@ bool move_to_column(int column) {
     const Line* line = w->dot_line;
     DrawRules rules = draw_rules();
     std::string_view text = line->view();
-    long long reached = 0;
-    size_t offset = 0;
+    // The walk passes every checkpoint before the column: it may start at the last one.
+    LinePoint from = line_point_before_column(line, static_cast<long long>(column) - 1);
+    long long reached = from.column;
+    size_t offset = static_cast<size_t>(from.offset);
     while (offset < text.size() && reached < column) {
         unsigned char b = static_cast<unsigned char>(text[offset]);
         if (b < 0x80 || !rules.utf8) {
