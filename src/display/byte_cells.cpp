@@ -23,16 +23,8 @@ int display_column(const Line* line, int32_t offset, bool leading_only) {
     size_t end = static_cast<size_t>(std::clamp<int32_t>(offset, 0, line->used));
     long long column = 0;
     for (size_t i = 0; i < end;) {
-        unsigned char b = static_cast<unsigned char>(text[i]);
-        if (leading_only && b != ' ' && b != '\t') break;
-        if (b < 0x80 || !rules.utf8) {
-            column = column_after(column, b, rules);
-            ++i;
-            continue;
-        }
-        TextChar ch = text_high_char_at(text, i);
-        column = char_column_after(column, ch, rules);
-        i += static_cast<size_t>(ch.length);
+        if (leading_only && text[i] != ' ' && text[i] != '\t') break;
+        i = pass_char(text, i, column, rules);
     }
     // Summed in 64 bits: a long line of control characters would pass INT_MAX.
     return column > INT_MAX ? INT_MAX : static_cast<int>(column);

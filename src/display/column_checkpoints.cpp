@@ -114,15 +114,7 @@ long long walk_columns(std::string_view text, LinePoint& at, size_t end, DrawRul
             column += 8;
         }
         if (i >= end) break;
-        unsigned char b = static_cast<unsigned char>(bytes[i]);
-        if (b < 0x80 || !rules.utf8) {
-            column = column_after(column, b, rules);
-            ++i;
-            continue;
-        }
-        TextChar ch = text_high_char_at(text, i);
-        column = char_column_after(column, ch, rules);
-        i += static_cast<size_t>(ch.length);
+        i = pass_char(text, i, column, rules);
     }
     at.offset = static_cast<int32_t>(i);
     at.column = column;

@@ -110,6 +110,19 @@ inline long long char_column_after(long long column, const TextChar& ch, DrawRul
     return column_after(column, static_cast<unsigned char>(ch.code), rules);
 }
 
+// Passes the character of a line's text at offset i, adding its columns to `column`;
+// the offset after it. A byte below 128 (or any in byte mode) costs one test.
+inline size_t pass_char(std::string_view text, size_t i, long long& column, DrawRules rules) {
+    unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80 || !rules.utf8) {
+        column = column_after(column, b, rules);
+        return i + 1;
+    }
+    TextChar ch = text_high_char_at(text, i);
+    column = char_column_after(column, ch, rules);
+    return i + static_cast<size_t>(ch.length);
+}
+
 // The columns a whole text takes from column 0 (names on the mode line, listings).
 inline long long text_columns(std::string_view text, DrawRules rules) {
     long long column = 0;

@@ -249,15 +249,7 @@ int isearch(int direction) {
             if (key == KEY_PASTE) {
                 // Pasted text is searched for as if typed, character by character; its
                 // line ends (CR LF, LF or CR) as line ends.
-                std::string_view pasted = read.text;
-                for (size_t i = 0; i < pasted.size();) {
-                    size_t length = static_cast<size_t>(char_length_at(pasted, i, text_state.utf8));
-                    std::string_view ch = pasted.substr(i, length);
-                    i += length;
-                    if (ch == "\r" && i < pasted.size() && pasted[i] == '\n') ++i;
-                    if (ch == "\n") ch = "\r";
-                    if (!add_char(ch)) return FALSE;
-                }
+                if (!for_each_pasted_char(read.text, text_state.utf8, add_char)) return FALSE;
                 continue;
             }
             if (!quoted && (key > 255 || key == 0) && c != '\t' && c != 13) {

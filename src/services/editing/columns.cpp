@@ -25,17 +25,7 @@ bool move_to_column(int column) {
     LinePoint from = line_point_before_column(line, static_cast<long long>(column) - 1);
     long long reached = from.column;
     size_t offset = static_cast<size_t>(from.offset);
-    while (offset < text.size() && reached < column) {
-        unsigned char b = static_cast<unsigned char>(text[offset]);
-        if (b < 0x80 || !rules.utf8) {
-            reached = column_after(reached, b, rules);
-            ++offset;
-            continue;
-        }
-        TextChar ch = text_high_char_at(text, offset);
-        reached = char_column_after(reached, ch, rules);
-        offset += static_cast<size_t>(ch.length);
-    }
+    while (offset < text.size() && reached < column) offset = pass_char(text, offset, reached, rules);
     w->dot_offset = static_cast<int32_t>(offset);
     return reached >= column;
 }

@@ -104,18 +104,13 @@ int read_string(std::string& reply, int size, int terminator) {
         if (key == KEY_PASTE) {
             // Pasted text goes in as if quoted, line ends as line breaks, as far as
             // the reply has room.
-            std::string_view pasted = core_state.paste_text;
-            for (size_t i = 0; i < pasted.size();) {
-                size_t length = static_cast<size_t>(char_length_at(pasted, i, text_state.utf8));
-                std::string_view ch = pasted.substr(i, length);
-                i += length;
-                if (ch == "\r" && i < pasted.size() && pasted[i] == '\n') ++i;
-                if (ch == "\n") ch = "\r";
-                if (text.size() + ch.size() > limit) break;
+            for_each_pasted_char(core_state.paste_text, text_state.utf8, [&](std::string_view ch) {
+                if (text.size() + ch.size() > limit) return false;
                 text += ch;
                 if (ch.size() > 1) echo_input(ch);
                 else echo_stored(static_cast<unsigned char>(ch[0]));
-            }
+                return true;
+            });
             quoted = false;
             prompt_flush();
             continue;
