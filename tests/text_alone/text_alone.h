@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "text/buffer.h"
 #include "text/view.h"
 
 // The text of the last message written (its format with the arguments put in).
 extern std::string last_message;
+
+// One step of undo as the undo command takes it: back to the previous boundary.
+int undo_command(Buffer* buffer);
 
 class TextAlone : public ::testing::Test {
 protected:
@@ -20,6 +24,11 @@ protected:
     // The dot of the current view `a`.
     void place_dot(int line, int32_t offset);
     std::string text() const { return buffer_text(buffer); }
+    // The buffer holds `text` ("\n" between lines) with no undo history and unchanged;
+    // every view starts at its first line, no mark set.
+    void set_text(std::string_view text);
+    // Line number (1-based, walking from the top) of a line of the buffer.
+    int walk_number(const Line* target) const;
 
     Buffer* buffer = nullptr;
     View a;  // the current view: the primitives edit at its dot

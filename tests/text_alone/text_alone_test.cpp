@@ -49,14 +49,35 @@ void TextAlone::place_dot(int line, int32_t offset) {
     a.dot_offset = offset;
 }
 
-namespace {
+void TextAlone::set_text(std::string_view text) {
+    buffer_discard_text(buffer);
+    while (!text.empty()) {
+        auto nl = text.find('\n');
+        ASSERT_EQ(append_line(buffer, text.substr(0, nl)), TRUE);
+        text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+    }
+    for_each_view(buffer, [&](View* v) {
+        v->dot_line = v->top_line = buffer->header_line->next;
+        v->dot_offset = 0;
+        v->mark_line.fill(nullptr);
+    });
+    discard_undo(buffer);
+    buffer->flags &= ~BF_CHANGED;
+}
 
-// One step of undo as the undo command takes it: back to the previous boundary.
+int TextAlone::walk_number(const Line* target) const {
+    int n = 1;
+    for (const Line* l = buffer->header_line->next; l != buffer->header_line && l != target; l = l->next) ++n;
+    return n;
+}
+
 int undo_command(Buffer* buffer) {
     int status = undo_one();
     while (status == TRUE && buffer->undo_list && buffer->undo_list->kind != UNDO_CMND) status = undo_one();
     return status;
 }
+
+namespace {
 
 TEST_F(TextAlone, TheOtherViewKeepsItsPlaceThroughSplitsJoinsAndKills) {
     b.dot_line = line_at(2);
