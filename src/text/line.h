@@ -58,7 +58,11 @@ struct LineLength {
     static constexpr uint16_t FULL = 0xFFFF;
     static constexpr uint16_t SLACK = 0xC000;
     static constexpr int SLACK_SHIFT = 14;
+#ifdef OZMIN_SMALL_LINE_BLOCKS
+    static constexpr int32_t SHORT_MAX = 40;  // the small-block test build: long soon
+#else
     static constexpr int32_t SHORT_MAX = 0x3FFE;
+#endif
     static constexpr std::size_t LENGTH_AT = 4;  // from the code to the full length
     uint16_t code;
     LineLength() = default;

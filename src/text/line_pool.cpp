@@ -42,7 +42,7 @@ constexpr int LARGE_FIRST_POWER = std::bit_width(LINE_POOL_MAX_BYTES) - 1;
 constexpr int LARGE_LAST_POWER = 32;  // past a longest line's block
 constexpr std::size_t LARGE_MAX_BYTES = std::size_t{1} << LARGE_LAST_POWER;
 constexpr std::size_t LARGE_CLASSES = (LARGE_LAST_POWER - LARGE_FIRST_POWER) << LARGE_SPLIT_BITS;
-constexpr std::size_t CHUNK_BYTES = std::size_t{2} << 20;  // one huge page
+constexpr std::size_t CHUNK_BYTES = LINE_POOL_CHUNK_BYTES;
 constexpr std::size_t PAGE_BYTES = 4096;
 // A huge page that takes longer was made by compacting memory, not found free.
 constexpr double SLOW_HUGE_PAGE_US = 1000;

@@ -10,8 +10,17 @@
 #pragma once
 #include <cstddef>
 
+#ifdef OZMIN_SMALL_LINE_BLOCKS
+// A test build only: few small classes and small chunks, so that short lines already
+// cross from one class to the next and from a chunk into a fresh one.
+constexpr std::size_t LINE_POOL_MAX_BYTES = 64;
+constexpr std::size_t LINE_POOL_CHUNK_BYTES = std::size_t{64} << 10;
+#else
 // The largest block of the small classes.
 constexpr std::size_t LINE_POOL_MAX_BYTES = 1024;
+// The range is committed a chunk at a time: one huge page.
+constexpr std::size_t LINE_POOL_CHUNK_BYTES = std::size_t{2} << 20;
+#endif
 
 // A block of at least `bytes` bytes, 4-aligned, inside the range; nullptr when even
 // shedding undo history found no memory (or no room in the range). Like
