@@ -1,5 +1,6 @@
 // Reading and saving real text files of this machine changes nothing but the line
-// ends: a missing final newline is added and CR LF comes back as LF.
+// ends: a missing final newline is added, and CR LF comes back as LF unless every
+// line ended in CR LF.
 #include <algorithm>
 #include <filesystem>
 #include <random>
@@ -20,21 +21,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The bytes a read and save of `bytes` must give, by the reading rules.
+// The bytes a read and save of `bytes` must give, by the reading rules: a file whose
+// every ended line ends in exactly CR LF keeps CR LF, any other comes back with LF.
 std::string normalised(const std::string& bytes) {
     std::string out, line;
     size_t end = std::min(bytes.find('\x1a'), bytes.size());
+    bool crlf = false;
+    for (size_t i = 0; i < end; i++) {
+        if (bytes[i] != '\n') continue;
+        crlf = i >= 1 && bytes[i - 1] == '\r' && !(i >= 2 && bytes[i - 2] == '\r');
+        if (!crlf) break;
+    }
+    const char* line_end = crlf ? "\r\n" : "\n";
     for (size_t i = 0; i < end; i++) {
         if (bytes[i] != '\n') {
             line += bytes[i];
             continue;
         }
         while (!line.empty() && line.back() == '\r') line.pop_back();
-        out += line + "\n";
+        out += line + line_end;
         line.clear();
     }
     while (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty()) out += line + "\n";
+    if (!line.empty()) out += line + line_end;
     return out;
 }
 
