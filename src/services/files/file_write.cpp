@@ -86,8 +86,11 @@ void fail(SaveResult& r, std::string_view what) {
     r.problem = std::string(what) + ": " + std::strerror(errno);
 }
 
-// Writes the buffer's visible lines through the open output.
-void write_lines(Buffer* buffer, SaveResult& r) {
+// Writes the buffer's visible lines into the opened descriptor `fd`, which the file
+// layer takes over.
+void write_lines(int fd, Buffer* buffer, SaveResult& r) {
+    file_adopt_write(fd);
+    write_message("[Writing...]");
     Line* header = buffer->header_line;
     for (Line* line = header->next; line != header; line = line->next) {
         if (file_put_line(line->text(), line->used) != FILE_OK) {
@@ -125,9 +128,7 @@ void write_new(Buffer* buffer, const std::string& target, SaveResult& r) {
         fail(r, "Cannot open file for writing");
         return;
     }
-    file_adopt_write(fd);
-    write_message("[Writing...]");
-    write_lines(buffer, r);
+    write_lines(fd, buffer, r);
     finish_output(r);
     // A new file that could not be written whole is not left half there.
     if (!r.ok) unlink(target.c_str());
@@ -186,9 +187,7 @@ void write_replacing(Buffer* buffer, const std::string& target, const struct sta
         fail(r, "Cannot open file for writing");
         return;
     }
-    file_adopt_write(fd);
-    write_message("[Writing...]");
-    write_lines(buffer, r);
+    write_lines(fd, buffer, r);
     finish_output(r);
     if (file_state.save_fault == SaveFault::KILLED_IN_REPLACE) raise(SIGKILL);
     // The text goes first: writing clears set-id bits and file capabilities.
@@ -242,9 +241,7 @@ void write_in_place(Buffer* buffer, const std::string& target, const struct stat
         fail(r, "Cannot open file for writing");
         return;
     }
-    file_adopt_write(fd);
-    write_message("[Writing...]");
-    write_lines(buffer, r);
+    write_lines(fd, buffer, r);
     if (file_state.save_fault == SaveFault::KILLED) {
         file_sync();  // the new text is there, the old tail not yet cut off
         raise(SIGKILL);
@@ -283,9 +280,7 @@ void write_appending(Buffer* buffer, const std::string& target, const struct sta
         return;
     }
     int keep = dup(fd);
-    file_adopt_write(fd);
-    write_message("[Writing...]");
-    write_lines(buffer, r);
+    write_lines(fd, buffer, r);
     finish_output(r);
     // A failed append is cut back to what the file held before.
     if (!r.ok && keep >= 0) {
