@@ -34,14 +34,7 @@ int cmd_narrow_to_region(int, int) {
         end = end->next;
     }
     narrow_lines(b, first, end);
-    for_each_view(b, [&](View* v) {
-        v->top_line = first;
-        v->dot_line = first;
-        v->dot_offset = 0;
-        v->mark_line.fill(first);
-        v->mark_offset.fill(0);
-        v->flags |= WIN_REDRAW | WIN_MODELINE;
-    });
+    views_start_at(b, first, first);
     // The saved positions are stale while windows show the buffer; keep them out of
     // the hidden lines all the same.
     b->dot_line = first;

@@ -30,12 +30,12 @@ void view_detach(View* view) {
     bp->first_column = view->first_column;
 }
 
-void views_start_at(Buffer* buffer, Line* line) {
-    for_each_view(buffer, [line](View* v) {
+void views_start_at(Buffer* buffer, Line* line, Line* marks_at) {
+    for_each_view(buffer, [line, marks_at](View* v) {
         v->top_line = line;
         v->dot_line = line;
         v->dot_offset = 0;
-        v->mark_line.fill(nullptr);
+        v->mark_line.fill(marks_at);
         v->mark_offset.fill(0);
         v->flags |= WIN_REDRAW | WIN_MODELINE;
     });

@@ -37,8 +37,9 @@ void view_attach(View* view, Buffer* buffer);
 void view_detach(View* view);
 
 // Every view of the buffer shows it afresh from the line: the top line and the dot
-// there, no mark set, everything redrawn (its text was replaced).
-void views_start_at(Buffer* buffer, Line* line);
+// there, every mark at marks_at (none by default), everything redrawn (its text was
+// replaced, or narrowed to start there).
+void views_start_at(Buffer* buffer, Line* line, Line* marks_at = nullptr);
 
 // Every view showing the buffer, on whatever screen: the one walk of the text model,
 // the file layer and the commands. The function may detach the view it is given.
